@@ -1,9 +1,9 @@
 // Times how long the main window takes to list a large archive (the rows arrive one by one and
 // are inserted at the top). Usage: bench_liste ARCHIV [--sortiert]
-#include "common/shared.h"
-#include "common/stddialoge.h"
-#include "engine/unzipcomponent.h"
-#include "main/frmunzip.h"
+#include "core/common/shared.h"
+#include "gui/common/stddialoge.h"
+#include "core/engine/unzipcomponent.h"
+#include "gui/main/frmunzip.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

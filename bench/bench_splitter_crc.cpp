@@ -1,7 +1,7 @@
 // CRC-32 throughput in memory: the one-byte-a-step table loop against clsCRC32's sixteen-byte
 // steps, on the same bytes. Prints MB/s; both must give the same value.
 
-#include "splitter/clscrc32.h"
+#include "core/splitter/clscrc32.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>

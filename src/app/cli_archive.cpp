@@ -1,8 +1,8 @@
 // list / test / extract / add / delete: the ZIP components without windows.
 #include "cli.h"
 
-#include "engine/unzipcomponent.h"
-#include "engine/zipcomponent.h"
+#include "core/engine/unzipcomponent.h"
+#include "core/engine/zipcomponent.h"
 
 #include <QFile>
 #include <QTextStream>

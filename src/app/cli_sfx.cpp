@@ -1,6 +1,6 @@
 #include "cli.h"
 
-#include "sfx/sfxkonvert.h"
+#include "core/sfx/sfxkonvert.h"
 
 using namespace Qt::StringLiterals;
 

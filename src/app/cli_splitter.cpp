@@ -1,8 +1,8 @@
 #include "cli.h"
 
-#include "common/pfad.h"
-#include "splitter/clscrc32.h"
-#include "splitter/splitter.h"
+#include "core/common/pfad.h"
+#include "core/splitter/clscrc32.h"
+#include "core/splitter/splitter.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "main/frmunzip.h"
+#include "gui/main/frmunzip.h"
 
 #include <QApplication>
 #include <QLibraryInfo>

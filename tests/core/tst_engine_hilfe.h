@@ -2,8 +2,8 @@
 // What the engine tests share: recording the components' signals, building archives with
 // exact (also hostile) names, and the peers.
 
-#include "engine/unzipcomponent.h"
-#include "engine/zipcomponent.h"
+#include "core/engine/unzipcomponent.h"
+#include "core/engine/zipcomponent.h"
 #include "testutil.h"
 
 #include <QDir>

@@ -2,8 +2,8 @@
 // and staying safe with hostile ones.
 #include "tst_engine_hilfe.h"
 
-#include "engine/statustexte.h"
-#include "engine/zipzugriff.h"
+#include "core/engine/statustexte.h"
+#include "core/engine/zipzugriff.h"
 
 #include <QDateTime>
 #include <QTemporaryDir>

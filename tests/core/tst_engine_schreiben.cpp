@@ -1,8 +1,8 @@
 // Writing side of the engine: adding files and removing entries, checked by the peers.
 #include "tst_engine_hilfe.h"
 
-#include "engine/statustexte.h"
-#include "engine/zipzugriff.h"
+#include "core/engine/statustexte.h"
+#include "core/engine/zipzugriff.h"
 
 #include <QDateTime>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "common/pfad.h"
+#include "core/common/pfad.h"
 
 #include <QTest>
 

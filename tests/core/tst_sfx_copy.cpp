@@ -1,5 +1,5 @@
 // ZIP -> SFX -> ZIP copying: stub choice, block progress, exact bytes, refusals, command line.
-#include "sfx/sfxkonvert.h"
+#include "core/sfx/sfxkonvert.h"
 #include "testutil.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 // The self-extractor itself: SFX files made by Kasto are run and must extract exactly, safely and
 // still be ZIP files for other tools.
-#include "sfx/sfxkonvert.h"
+#include "core/sfx/sfxkonvert.h"
 #include "testutil.h"
 
 #include <QDir>

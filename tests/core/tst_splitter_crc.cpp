@@ -1,4 +1,4 @@
-#include "splitter/clscrc32.h"
+#include "core/splitter/clscrc32.h"
 
 #include "testutil.h"
 

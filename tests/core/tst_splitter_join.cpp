@@ -1,5 +1,5 @@
-#include "splitter/clscrc32.h"
-#include "splitter/splitter.h"
+#include "core/splitter/clscrc32.h"
+#include "core/splitter/splitter.h"
 
 #include "testutil.h"
 

@@ -1,11 +1,11 @@
-#include "common/dateilisten.h"
-#include "common/fragedialoge.h"
-#include "common/shared.h"
-#include "create/frmzip.h"
-#include "engine/zipcomponent.h"
+#include "gui/common/dateilisten.h"
+#include "gui/common/fragedialoge.h"
+#include "core/common/shared.h"
+#include "gui/create/frmzip.h"
+#include "core/engine/zipcomponent.h"
 #include "gui/scriptedui.h"
-#include "main/frmentfernen.h"
-#include "main/frmunzip.h"
+#include "gui/main/frmentfernen.h"
+#include "gui/main/frmunzip.h"
 #include "testutil.h"
 
 #include <QCheckBox>

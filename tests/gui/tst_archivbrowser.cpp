@@ -1,11 +1,11 @@
-#include "common/fragedialoge.h"
-#include "common/shared.h"
-#include "engine/statustexte.h"
-#include "engine/unzipcomponent.h"
+#include "gui/common/fragedialoge.h"
+#include "core/common/shared.h"
+#include "core/engine/statustexte.h"
+#include "core/engine/unzipcomponent.h"
 #include "gui/scriptedui.h"
-#include "main/form2.h"
-#include "main/frmunzip.h"
-#include "sfx/sfxkonvert.h"
+#include "gui/main/form2.h"
+#include "gui/main/frmunzip.h"
+#include "core/sfx/sfxkonvert.h"
 #include "testutil.h"
 
 #include <QDir>

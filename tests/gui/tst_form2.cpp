@@ -1,7 +1,7 @@
-#include "common/dateilisten.h"
-#include "common/shared.h"
+#include "gui/common/dateilisten.h"
+#include "core/common/shared.h"
 #include "gui/scriptedui.h"
-#include "main/form2.h"
+#include "gui/main/form2.h"
 
 #include <QDir>
 #include <QLineEdit>

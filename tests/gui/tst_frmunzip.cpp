@@ -1,5 +1,5 @@
 #include "gui/scriptedui.h"
-#include "main/frmunzip.h"
+#include "gui/main/frmunzip.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,9 +1,9 @@
 // The SFX window: opened from the main window, file choice, save loop, conversion and messages.
-#include "common/pfad.h"
+#include "core/common/pfad.h"
 #include "gui/scriptedui.h"
-#include "main/frmunzip.h"
-#include "sfx/frmsfx.h"
-#include "sfx/sfxkonvert.h"
+#include "gui/main/frmunzip.h"
+#include "gui/sfx/frmsfx.h"
+#include "core/sfx/sfxkonvert.h"
 #include "testutil.h"
 
 #include <QCoreApplication>

@@ -1,10 +1,10 @@
-#include "splitter/frminfo.h"
-#include "splitter/frmsplitter.h"
-#include "splitter/splitter.h"
+#include "gui/splitter/frminfo.h"
+#include "gui/splitter/frmsplitter.h"
+#include "core/splitter/splitter.h"
 
-#include "common/shared.h"
+#include "core/common/shared.h"
 #include "gui/scriptedui.h"
-#include "main/frmunzip.h"
+#include "gui/main/frmunzip.h"
 #include "testutil.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "common/stddialoge.h"
+#include "gui/common/stddialoge.h"
 #include "gui/scriptedui.h"
 
 #include <QDir>

@@ -3,8 +3,8 @@
 // One instance per test function: the constructor installs the handlers, the destructor
 // restores the real dialogs.
 
-#include "common/stddialoge.h"
-#include "common/ui.h"
+#include "gui/common/stddialoge.h"
+#include "gui/common/ui.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "core/engine/unzipcomponent.h"
 
+#include "core/common/zieldatei.h"
 #include "core/engine/statustexte.h"
-#include "core/engine/zieldatei.h"
 #include "core/engine/zipzugriff.h"
 
 #include <QDateTime>
@@ -14,6 +14,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace kasto::engine;
+using kasto::ZielDatei;
 
 namespace {
 

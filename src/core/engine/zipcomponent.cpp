@@ -1,12 +1,12 @@
 #include "core/engine/zipcomponent.h"
 
+#include "core/common/zieldatei.h"
 #include "core/engine/statustexte.h"
 #include "core/engine/zipzugriff.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryFile>
 
 #include <algorithm>
@@ -187,12 +187,13 @@ bool ZipComponent::schreibe(const std::function<bool(zip_t *)> &aendern,
             fehler(texte::schreibFehler(pfad, texte::grundNichtLesbar()));
             return false;
         }
-        while (!quelle.atEnd()) {
-            const QByteArray block = quelle.read(1 << 20);
-            if (block.isEmpty() || arbeit.write(block) != block.size()) {
-                fehler(texte::schreibFehler(pfad, arbeit.errorString()));
-                return false;
-            }
+        const auto inArbeit = [&arbeit](const char *d, qint64 n) { return arbeit.write(d, n) == n; };
+        const kasto::KopierErgebnis k = kasto::kopieren(kasto::leserVon(quelle), inArbeit, {});
+        if (!k.ok()) {
+            fehler(texte::schreibFehler(pfad, k.status == kasto::KopierStatus::SchreibFehler
+                                                  ? arbeit.errorString()
+                                                  : texte::grundNichtLesbar()));
+            return false;
         }
         arbeit.close();
         offen = arbeit.fileName();
@@ -224,17 +225,15 @@ bool ZipComponent::schreibe(const std::function<bool(zip_t *)> &aendern,
             *geleert = QFile::remove(pfad) || !QFileInfo::exists(pfad);
             return true;
         }
+        // The same leading bytes, then the new ZIP part; the old file stays until this is complete.
         QFile stub(pfad), neuZip(offen);
-        QSaveFile ziel(pfad);
-        ziel.setDirectWriteFallback(false);
-        bool ok = stub.open(QIODevice::ReadOnly) && neuZip.open(QIODevice::ReadOnly) && ziel.open(QIODevice::WriteOnly);
-        ok = ok && ziel.write(stub.read(vorspann)) == vorspann;
-        while (ok && !neuZip.atEnd()) {
-            const QByteArray block = neuZip.read(1 << 20);
-            ok = !block.isEmpty() && ziel.write(block) == block.size();
-        }
+        kasto::ZielDatei ziel(pfad);
+        bool ok = stub.open(QIODevice::ReadOnly) && neuZip.open(QIODevice::ReadOnly) && ziel.open();
+        kasto::KopierAuftrag nurVorspann;
+        nurVorspann.anzahl = vorspann;
+        ok = ok && kasto::kopieren(kasto::leserVon(stub), kasto::schreiberIn(ziel), nurVorspann).ok();
+        ok = ok && kasto::kopieren(kasto::leserVon(neuZip), kasto::schreiberIn(ziel), {}).ok();
         if (!ok || !ziel.commit()) {
-            ziel.cancelWriting();
             fehler(texte::schreibFehler(pfad, ziel.errorString()));
             return false;
         }

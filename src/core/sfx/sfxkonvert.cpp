@@ -1,8 +1,9 @@
 #include "core/sfx/sfxkonvert.h"
 
+#include "core/common/zieldatei.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -40,32 +41,7 @@ bool pruefen(const QString &source, const QString &target, SfxErgebnis &e)
     return true;
 }
 
-// Appends `n` bytes of `quelle` from `start` to `ziel` in 10000-byte blocks, writing the progress
-// after each full block.
-bool bloeckeKopieren(QFile &quelle, qint64 start, qint64 n, QSaveFile &ziel, const QString &praefix,
-                     const SfxFortschritt &fortschritt)
-{
-    const qint64 voll = n / kBlock;
-    const qint64 rest = n % kBlock;
-    const float schritt = 100.0f / float(voll + 1);
-    float prozent = 0;
-    if (!quelle.seek(start))
-        return false;
-    QByteArray puffer(kBlock, Qt::Uninitialized);
-    for (qint64 b = 0; b < voll; ++b) {
-        if (quelle.read(puffer.data(), kBlock) != kBlock || ziel.write(puffer) != kBlock)
-            return false;
-        if (prozent < 100) {
-            prozent += schritt;
-            if (fortschritt)
-                fortschritt(praefix + prozentFormat(prozent) + u" %"_s);
-        }
-    }
-    const QByteArray letzter = quelle.read(rest);
-    return letzter.size() == rest && ziel.write(letzter) == rest;
-}
-
-SfxErgebnis schreibFehler(const QString &target, const QSaveFile &ziel)
+SfxErgebnis schreibFehler(const QString &target, const ZielDatei &ziel)
 {
     return fehler(u"Die Datei \"%1\" kann nicht geschrieben werden (%2)."_s.arg(target, ziel.errorString()));
 }
@@ -118,23 +94,42 @@ QString prozentFormat(float prozent)
 
 namespace {
 
-// Writes `kopf`, then `source` from byte `start` on, to `target`, and finishes with "100 %".
+// Writes `kopf`, then `source` from byte `start` on, to `target`, in 10000-byte blocks with the
+// progress after each full block. An existing target stays intact until the copy is complete.
 SfxErgebnis kopieren(const QString &source, const QString &target, qint64 start, const QByteArray &kopf,
                      const QString &praefix, const SfxFortschritt &fortschritt)
 {
     QFile quelle(source);
     auto lesefehler = [&] {
-        return fehler(u"Die Datei \"%1\" kann nicht gelesen werden (%2)."_s.arg(source, quelle.errorString()));
+        const QString grund = quelle.error() != QFileDevice::NoError ? quelle.errorString()
+                                                                     : u"die Datei ist kürzer geworden"_s;
+        return fehler(u"Die Datei \"%1\" kann nicht gelesen werden (%2)."_s.arg(source, grund));
     };
-    if (!quelle.open(QIODevice::ReadOnly))
+    if (!quelle.open(QIODevice::ReadOnly) || !quelle.seek(start))
         return lesefehler();
-    // Written under a temporary name: an existing target stays intact until the copy is complete.
-    QSaveFile ziel(target);
-    if (!ziel.open(QIODevice::WriteOnly) || ziel.write(kopf) != kopf.size())
+    ZielDatei ziel(target);
+    if (!ziel.open() || !ziel.write(kopf.constData(), kopf.size()))
         return schreibFehler(target, ziel);
-    if (!bloeckeKopieren(quelle, start, quelle.size() - start, ziel, praefix, fortschritt)) {
-        ziel.cancelWriting();
-        return quelle.error() != QFileDevice::NoError ? lesefehler() : schreibFehler(target, ziel);
+
+    KopierAuftrag auftrag;
+    auftrag.anzahl = std::max<qint64>(0, quelle.size() - start);
+    auftrag.block = kBlock;
+    const float schritt = 100.0f / float(auftrag.anzahl / kBlock + 1);
+    float prozent = 0;
+    auftrag.nachBlock = [&](qint64 block, qint64) {
+        if (block == kBlock && prozent < 100) {
+            prozent += schritt;
+            if (fortschritt)
+                fortschritt(praefix + prozentFormat(prozent) + u" %"_s);
+        }
+        return true;
+    };
+    switch (kasto::kopieren(leserVon(quelle), schreiberIn(ziel), auftrag).status) {
+    case KopierStatus::Ok: break;
+    case KopierStatus::LeseFehler:
+    case KopierStatus::ZuKurz: return lesefehler();
+    case KopierStatus::SchreibFehler:
+    case KopierStatus::Abgebrochen: return schreibFehler(target, ziel);
     }
     if (!ziel.commit())
         return schreibFehler(target, ziel);

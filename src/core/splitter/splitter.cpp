@@ -1,14 +1,14 @@
 #include "core/splitter/splitter.h"
 
 #include "core/common/pfad.h"
+#include "core/common/zieldatei.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 
-#include <memory>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -49,27 +49,30 @@ bool dreiZiffern(const QString &name)
     return true;
 }
 
-// Copies `anzahl` bytes from `von` to `nach` through one bounded buffer.
-bool kopieren(QFile &von, QFileDevice &nach, qint64 anzahl, char *puffer, const std::function<void()> &pause,
-              QString *grund)
+// Copies `anzahl` bytes of `von` into `nach` through `puffer`, letting pending events run
+// between blocks. On failure `grund` says why.
+bool kopierenNach(QFile &von, ZielDatei &nach, qint64 anzahl, std::span<char> puffer,
+                  const std::function<void()> &pause, QString *grund)
 {
-    while (anzahl > 0) {
-        const qint64 stueck = std::min(anzahl, kopierPuffer);
-        const qint64 gelesen = von.read(puffer, stueck);
-        if (gelesen != stueck) {
-            *grund = gelesen < 0 ? von.errorString()
-                                 : u"Die Datei %1 ist kürzer als erwartet."_s.arg(QDir::toNativeSeparators(von.fileName()));
-            return false;
-        }
-        if (nach.write(puffer, stueck) != stueck) {
-            *grund = nach.errorString();
-            return false;
-        }
-        anzahl -= stueck;
-        if (anzahl > 0 && pause)
+    KopierAuftrag auftrag;
+    auftrag.anzahl = anzahl;
+    auftrag.block = kopierPuffer;
+    auftrag.puffer = puffer;
+    auftrag.nachBlock = [&](qint64, qint64 bisher) {
+        if (bisher < anzahl && pause)
             pause();
+        return true;
+    };
+    switch (kopieren(leserVon(von), schreiberIn(nach), auftrag).status) {
+    case KopierStatus::Ok: return true;
+    case KopierStatus::ZuKurz:
+        *grund = u"Die Datei %1 ist kürzer als erwartet."_s.arg(QDir::toNativeSeparators(von.fileName()));
+        return false;
+    case KopierStatus::LeseFehler: *grund = von.errorString(); return false;
+    case KopierStatus::SchreibFehler:
+    case KopierStatus::Abgebrochen: *grund = nach.errorString(); return false;
     }
-    return true;
+    return false;
 }
 
 // One character in Windows-1252, or -1 when it has no place there.
@@ -87,67 +90,6 @@ int cp1252(char16_t c)
     }
     return -1;
 }
-
-// A file that appears whole or not at all. One that replaces an existing file goes through
-// QSaveFile (written under a temporary name, flushed to disk, renamed over the old one); a new
-// one is written in place and removed again on failure, which spares the flush.
-class ZielDatei
-{
-public:
-    explicit ZielDatei(const QString &pfad)
-        : m_pfad(pfad)
-    {
-        if (QFileInfo::exists(pfad))
-            m_dev = std::make_unique<QSaveFile>(pfad);
-        else
-            m_dev = std::make_unique<QFile>(pfad);
-    }
-    ~ZielDatei() { abbrechen(); }
-
-    bool open()
-    {
-        if (!m_dev->open(QIODevice::WriteOnly))
-            return false;
-        m_offen = true;
-        return true;
-    }
-    QFileDevice &dev() { return *m_dev; }
-    QString errorString() const { return m_dev->errorString(); }
-
-    bool commit()
-    {
-        m_offen = false;
-        if (auto *save = qobject_cast<QSaveFile *>(m_dev.get()))
-            return save->commit();
-        auto *f = static_cast<QFile *>(m_dev.get());
-        const bool ok = f->flush() && f->error() == QFileDevice::NoError;
-        f->close();
-        if (!ok || f->error() != QFileDevice::NoError) {
-            QFile::remove(m_pfad);
-            return false;
-        }
-        return true;
-    }
-
-    void abbrechen()
-    {
-        if (!m_offen)
-            return;
-        m_offen = false;
-        if (auto *save = qobject_cast<QSaveFile *>(m_dev.get())) {
-            save->cancelWriting();
-            save->commit(); // with the write cancelled this only drops the temporary file
-            return;
-        }
-        m_dev->close();
-        QFile::remove(m_pfad);
-    }
-
-private:
-    QString m_pfad;
-    std::unique_ptr<QFileDevice> m_dev;
-    bool m_offen = false;
-};
 
 } // namespace
 
@@ -305,7 +247,7 @@ SplitStatus schreibeDatei(const QString &pfad, const QByteArray &daten, QString 
         *grund = f.errorString();
         return SplitStatus::NichtSchreibbar;
     }
-    if (f.dev().write(daten) != daten.size() || !f.commit()) {
+    if (!f.write(daten.constData(), daten.size()) || !f.commit()) {
         *grund = f.errorString();
         return SplitStatus::Fehler;
     }
@@ -359,7 +301,7 @@ SplitErgebnis splitten(const SplitAuftrag &a)
         QFile::remove(batchPfad);
     clear_old(ordner, a.quelle);
 
-    const auto puffer = std::make_unique<char[]>(size_t(std::min(S, kopierPuffer)));
+    std::vector<char> puffer(size_t(std::min(S, kopierPuffer)));
     for (int k = 1; k <= e.gesamt; ++k) {
         if (k <= e.volle && a.vorFragment)
             a.vorFragment(k, e.gesamt);
@@ -371,7 +313,7 @@ SplitErgebnis splitten(const SplitAuftrag &a)
             e.grund = ziel.errorString();
             return e;
         }
-        if (!kopieren(quelle, ziel.dev(), groesse, puffer.get(), a.pause, &e.grund)) {
+        if (!kopierenNach(quelle, ziel, groesse, puffer, a.pause, &e.grund)) {
             e.status = SplitStatus::Fehler;
             return e;
         }
@@ -515,7 +457,7 @@ JoinErgebnis verbinden(const JoinAuftrag &a)
         e.grund = ziel.errorString();
         return e;
     }
-    const auto puffer = std::make_unique<char[]>(size_t(kopierPuffer));
+    std::vector<char> puffer(static_cast<size_t>(kopierPuffer));
     for (int i = 0; i < pfade.size(); ++i) {
         if (a.vorFragment)
             a.vorFragment(i);
@@ -524,7 +466,7 @@ JoinErgebnis verbinden(const JoinAuftrag &a)
             e.grund = u"%1: %2"_s.arg(QDir::toNativeSeparators(pfade.at(i)), fragment.errorString());
             return e;
         }
-        if (!kopieren(fragment, ziel.dev(), fragment.size(), puffer.get(), a.pause, &e.grund))
+        if (!kopierenNach(fragment, ziel, fragment.size(), puffer, a.pause, &e.grund))
             return e;
     }
     if (!ziel.commit()) {

@@ -1,0 +1,168 @@
+// The one file writer and the one copy loop: a target appears whole or not at all, an existing
+// file survives everything but a complete replacement, and the copy reports why it stopped.
+#include "core/common/zieldatei.h"
+#include "testutil.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <numeric>
+
+using namespace Qt::StringLiterals;
+using kasto::KopierStatus;
+
+class tst_ZielDatei : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void ganzOderGarNicht_data()
+    {
+        QTest::addColumn<bool>("vorhanden");
+        QTest::addColumn<bool>("abschliessen");
+        QTest::newRow("new, committed") << false << true;
+        QTest::newRow("new, cancelled") << false << false;
+        QTest::newRow("replacing, committed") << true << true;
+        QTest::newRow("replacing, cancelled") << true << false;
+    }
+
+    // Whatever happens, the folder holds the old file or the complete new one, and nothing else.
+    void ganzOderGarNicht()
+    {
+        QFETCH(bool, vorhanden);
+        QFETCH(bool, abschliessen);
+        QTemporaryDir dir;
+        const QString pfad = dir.filePath(u"ziel.bin"_s);
+        const QByteArray alt("alter Inhalt"), neu = testutil::randomBytes(300000);
+        if (vorhanden)
+            QVERIFY(testutil::writeFile(pfad, alt));
+        {
+            kasto::ZielDatei z(pfad);
+            QVERIFY(z.open());
+            QCOMPARE(z.ersetzt(), vorhanden);
+            QVERIFY(z.write(neu.constData(), 1000));
+            // Until the commit a replaced file keeps its old bytes.
+            if (vorhanden)
+                QCOMPARE(testutil::readFile(pfad), alt);
+            QVERIFY(z.write(neu.constData() + 1000, neu.size() - 1000));
+            if (abschliessen)
+                QVERIFY(z.commit());
+            else
+                z.cancel();
+        }
+        const QStringList uebrig = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        if (abschliessen) {
+            QCOMPARE(testutil::readFile(pfad), neu);
+            QCOMPARE(uebrig, QStringList{u"ziel.bin"_s});
+        } else if (vorhanden) {
+            QCOMPARE(testutil::readFile(pfad), alt);
+            QCOMPARE(uebrig, QStringList{u"ziel.bin"_s});
+        } else {
+            QVERIFY(uebrig.isEmpty());
+        }
+    }
+
+    // A target dropped without commit or cancel (an early return) is cancelled.
+    void verlassenHeisstAbbrechen()
+    {
+        QTemporaryDir dir;
+        const QString pfad = dir.filePath(u"neu.txt"_s);
+        {
+            kasto::ZielDatei z(pfad);
+            QVERIFY(z.open());
+            QVERIFY(z.write("halb", 4));
+        }
+        QVERIFY(!QFile::exists(pfad));
+    }
+
+    void oeffnenScheitert()
+    {
+        QTemporaryDir dir;
+        kasto::ZielDatei z(dir.filePath(u"fehlt/ziel.txt"_s));
+        QVERIFY(!z.open());
+        QVERIFY(!z.errorString().isEmpty());
+        QVERIFY(!z.write("x", 1));
+        QVERIFY(!z.commit());
+    }
+
+    void kopieren_data()
+    {
+        QTest::addColumn<qint64>("quelle");    // bytes the source holds
+        QTest::addColumn<qint64>("anzahl");    // bytes asked for, -1: all
+        QTest::addColumn<int>("lesefehlerAb"); // the source fails after so many reads, -1: never
+        QTest::addColumn<int>("schreibfehlerAb");
+        QTest::addColumn<int>("stopNach");     // nachBlock says stop after so many blocks
+        QTest::addColumn<int>("status");
+        QTest::addColumn<qint64>("kopiert");
+        QTest::addColumn<QList<qint64>>("bloecke");
+
+        using L = QList<qint64>;
+        QTest::newRow("all") << 25000LL << -1LL << -1 << -1 << -1 << int(KopierStatus::Ok) << 25000LL
+                             << L{10000, 10000, 5000};
+        QTest::newRow("part") << 25000LL << 12000LL << -1 << -1 << -1 << int(KopierStatus::Ok) << 12000LL
+                              << L{10000, 2000};
+        QTest::newRow("exact blocks") << 20000LL << 20000LL << -1 << -1 << -1 << int(KopierStatus::Ok) << 20000LL
+                                      << L{10000, 10000};
+        QTest::newRow("nothing") << 0LL << 0LL << -1 << -1 << -1 << int(KopierStatus::Ok) << 0LL << L{};
+        QTest::newRow("source too short") << 15000LL << 20000LL << -1 << -1 << -1 << int(KopierStatus::ZuKurz)
+                                          << 15000LL << L{10000, 5000};
+        QTest::newRow("read error") << 25000LL << -1LL << 1 << -1 << -1 << int(KopierStatus::LeseFehler)
+                                    << 10000LL << L{10000};
+        QTest::newRow("write error") << 25000LL << -1LL << -1 << 2 << -1 << int(KopierStatus::SchreibFehler)
+                                     << 20000LL << L{10000, 10000};
+        QTest::newRow("cancel") << 25000LL << -1LL << -1 << -1 << 1 << int(KopierStatus::Abgebrochen) << 10000LL
+                                << L{10000};
+    }
+
+    void kopieren()
+    {
+        QFETCH(qint64, quelle);
+        QFETCH(qint64, anzahl);
+        QFETCH(int, lesefehlerAb);
+        QFETCH(int, schreibfehlerAb);
+        QFETCH(int, stopNach);
+        QFETCH(int, status);
+        QFETCH(qint64, kopiert);
+        QFETCH(QList<qint64>, bloecke);
+
+        QByteArray daten = testutil::randomBytes(quelle);
+        QBuffer buf(&daten);
+        QVERIFY(buf.open(QIODevice::ReadOnly));
+        int lesungen = 0, schreibungen = 0;
+        const kasto::Lesen lesen = [&](char *ziel, qint64 n) -> qint64 {
+            if (lesefehlerAb >= 0 && lesungen++ >= lesefehlerAb)
+                return -1;
+            return buf.read(ziel, n);
+        };
+        QByteArray aus;
+        const kasto::Schreiben schreiben = [&](const char *d, qint64 n) {
+            if (schreibfehlerAb >= 0 && schreibungen++ >= schreibfehlerAb)
+                return false;
+            aus.append(d, n);
+            return true;
+        };
+        QList<qint64> gesehen;
+        kasto::KopierAuftrag a;
+        a.anzahl = anzahl;
+        a.block = 10000;
+        a.nachBlock = [&](qint64 block, qint64 bisher) {
+            gesehen << block;
+            const qint64 summe = std::accumulate(gesehen.cbegin(), gesehen.cend(), qint64(0));
+            return summe == bisher && (stopNach < 0 || gesehen.size() < stopNach);
+        };
+        const kasto::KopierErgebnis e = kasto::kopieren(lesen, schreiben, a);
+        QCOMPARE(int(e.status), status);
+        QCOMPARE(e.kopiert, kopiert);
+        QCOMPARE(gesehen, bloecke);
+        // What was copied is the source's beginning, byte for byte.
+        QCOMPARE(aus, daten.left(aus.size()));
+        if (e.ok())
+            QCOMPARE(aus.size(), kopiert);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_ZielDatei)
+#include "tst_zieldatei.moc"

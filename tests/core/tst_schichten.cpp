@@ -46,9 +46,9 @@ const QStringList kZeichnendeModule = {u"QtWidgets"_s, u"QtGui"_s, u"QtSvg"_s, u
 
 // What Qt installed: its module folders and the header names in them.
 struct QtKoepfe {
-    QSet<QString> module;          // QtCore, QtWidgets, ...
-    QSet<QString> alle;            // every header name of every module
-    QSet<QString> zeichnend;       // header names of the painting modules
+    QSet<QString> module;    // QtCore, QtWidgets, ...
+    QSet<QString> alle;      // every header name of every module
+    QSet<QString> zeichnend; // header names of the painting modules
 
     explicit QtKoepfe(const QString &wurzel)
     {
@@ -180,7 +180,7 @@ Ergebnis pruefe(const QString &wurzel, const QtKoepfe &qt)
             if (schicht->qt == QtVerbot::Alles && qt.istQt(name))
                 verstoss(u"Qt"_s, u"%1 ist frei von Qt"_s.arg(eigener));
             else if (schicht->qt == QtVerbot::Zeichnen && qt.zeichnet(name))
-                verstoss(u"Qt zeichnet"_s, u"%1 bindet nichts von Qt Widgets, Gui oder Svg ein"_s.arg(eigener));
+                verstoss(u"Qt zeichnet"_s, u"%1 bindet kein zeichnendes Qt-Modul ein (Widgets, Gui, Svg ...)"_s.arg(eigener));
         }
         if (hatInclude)
             ++e.dateienMitInclude[datei.section(u'/', 0, 0)];

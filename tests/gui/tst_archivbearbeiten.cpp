@@ -193,12 +193,12 @@ private slots:
         QCOMPARE(ui.modalShown, QStringList{u"frmZip"_s});
         QCOMPARE(kasto::ArchivPfad, folder + u'/' + file);
         QCOMPARE(w.windowTitle(), u"Neues Archiv: "_s + kasto::ArchivPfad);
-        QCOMPARE(frmZip::instance()->VFzip1->ZipFile(), kasto::ArchivPfad);
+        QCOMPARE(frmZip::instance(&w)->VFzip1->ZipFile(), kasto::ArchivPfad);
         for (QToolButton *b : {w.Command1, w.Command2, w.Command3, w.Command4})
             QVERIFY(b->isEnabled());
         QVERIFY(!w.Command9->isEnabled());
         QVERIFY(!QFile::exists(kasto::ArchivPfad)); // created by the first files added
-        QCOMPARE(frmZip::instance()->windowTitle(), u"Name und Pfad für das neue Archiv wählen."_s);
+        QCOMPARE(frmZip::instance(&w)->windowTitle(), u"Name und Pfad für das neue Archiv wählen."_s);
     }
 
     void overwriteQuestion()
@@ -229,7 +229,7 @@ private slots:
         const QString folder = dir(u"klick"_s);
         QVERIFY(testutil::writeFile(folder + u"/Archiv.ZIP"_s, "x"));
         frmUnzip w;
-        frmZip *z = frmZip::instance();
+        frmZip *z = frmZip::instance(&w);
         z->vorbereiten(frmZip::Modus::NeuesArchiv);
         z->Dir1->setPath(folder);
         QCOMPARE(z->File1->count(), 1);
@@ -266,7 +266,7 @@ private slots:
         QCOMPARE(w.ListView1->topLevelItemCount(), 2);
         QCOMPARE(w.windowTitle(), zip + u" -> 2 Dateie(n)"_s);
         QVERIFY(w.Command9->isEnabled());
-        QVERIFY(frmZip::instance()->Label1->text().endsWith(QString(29, u' ') + u"*** fertig ***"_s));
+        QVERIFY(frmZip::instance(&w)->Label1->text().endsWith(QString(29, u' ') + u"*** fertig ***"_s));
     }
 
     void addAll_data()
@@ -301,7 +301,7 @@ private slots:
         // Hidden files count as system files and stay out.
         QCOMPARE(stored(kasto::ArchivPfad), names);
         QCOMPARE(w.windowTitle(), kasto::ArchivPfad + u" -> "_s + QString::number(names.size()) + u" Dateie(n)"_s);
-        QCOMPARE(frmZip::instance()->Label1->text(), QString(29, u' ') + u"*** fertig ***"_s);
+        QCOMPARE(frmZip::instance(&w)->Label1->text(), QString(29, u' ') + u"*** fertig ***"_s);
     }
 
     void addPatternAndSettingsCarryOver()
@@ -355,7 +355,7 @@ private slots:
         QCOMPARE(w.ListView1->topLevelItemCount(), 5);
         tick(w.ListView1, {u"a.txt"_s, u"c.txt"_s, u"e.txt"_s});
         QStringList order;
-        connect(frmZip::instance()->VFzip1, &ZipComponent::ProgressText, this, [&order](const QString &t) {
+        connect(frmZip::instance(&w)->VFzip1, &ZipComponent::ProgressText, this, [&order](const QString &t) {
             if (t.startsWith(u"deleting: "_s))
                 order << t.mid(10);
         });

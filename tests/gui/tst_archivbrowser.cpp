@@ -382,6 +382,63 @@ private slots:
             QVERIFY(b->isEnabled());
     }
 
+    // While an operation runs, every archive and start button but its own is held off; the
+    // splitter and SFX buttons stay usable. Afterwards all of them are back.
+    void buttonsWhileRunning_data()
+    {
+        QTest::addColumn<int>("way");
+        QTest::addColumn<QStringList>("enabled");
+        const QStringList immer{u"Command7"_s, u"Command8"_s};
+        QTest::newRow("Unzip") << 0 << immer + QStringList{u"Command1"_s};
+        QTest::newRow("Unzip (alles)") << 1 << immer + QStringList{u"Command2"_s};
+        QTest::newRow("Entfernen") << 2 << immer + QStringList{u"Command3"_s};
+        QTest::newRow("TestZip") << 3 << immer + QStringList{u"Command9"_s};
+        QTest::newRow("popup test") << 4 << immer + QStringList{u"Command9"_s};
+    }
+
+    void buttonsWhileRunning()
+    {
+        QFETCH(int, way);
+        QFETCH(QStringList, enabled);
+        const QString zip = m_tmp.filePath(u"laeuft.zip"_s);
+        QFile::remove(zip);
+        QVERIFY(QFile::copy(m_zip, zip));
+        const QByteArray before = testutil::readFile(zip);
+        ScriptedUi ui;
+        frmUnzip w;
+        open(w, ui, zip);
+        const auto enabledNow = [&w] {
+            QStringList names;
+            for (QToolButton *b : w.findChildren<QToolButton *>()) {
+                if (b->objectName().startsWith(u"Command"_s) && b->isEnabled())
+                    names << b->objectName();
+            }
+            names.sort();
+            return names;
+        };
+        QStringList whileRunning;
+        // The folder chooser and the remove dialog are answered without a choice.
+        ui.onModal = [&](QDialog *) {
+            whileRunning = enabledNow();
+            return int(QDialog::Rejected);
+        };
+        connect(w.VFunzip2, &UnzipComponent::StatusText, this, [&] {
+            if (whileRunning.isEmpty())
+                whileRunning = enabledNow();
+        });
+        if (way != 2) // Entfernen without a tick only says so
+            tick(w.ListView1, u"a.txt"_s);
+        QToolButton *button[] = {w.Command1, w.Command2, w.Command3, w.Command9};
+        if (way < 4)
+            button[way]->click();
+        else
+            w.mnuTest->trigger();
+        enabled.sort();
+        QCOMPARE(whileRunning, enabled);
+        QCOMPARE(enabledNow().size(), 9);
+        QCOMPARE(testutil::readFile(zip), before);
+    }
+
     void nothingMarked_data()
     {
         QTest::addColumn<int>("way");

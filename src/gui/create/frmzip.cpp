@@ -1,14 +1,14 @@
 #include "gui/create/frmzip.h"
 
 #include "gui/common/dateilisten.h"
+#include "gui/common/einfenster.h"
 #include "gui/common/fragedialoge.h"
+#include "gui/common/hauptfenster.h"
 #include "gui/common/layout.h"
 #include "core/common/pfad.h"
 #include "core/common/shared.h"
 #include "gui/common/ui.h"
-#include "core/engine/unzipcomponent.h"
 #include "core/engine/zipcomponent.h"
-#include "gui/main/frmunzip.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -19,16 +19,11 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
-#include <QToolButton>
-#include <QTreeWidget>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QPointer<frmZip> s_instance;
 
 // Client sizes of the two modes: the narrow one cuts off the right-hand part.
 constexpr QSize kNeuGroesse(365, 282);
@@ -47,20 +42,14 @@ QFrame *linie(QWidget *parent, int top)
 
 } // namespace
 
-frmZip *frmZip::instance()
+frmZip *frmZip::instance(kasto::Hauptfenster *haupt)
 {
-    if (!s_instance)
-        s_instance = new frmZip(frmUnzip::instance());
-    return s_instance;
+    return kasto::EinFenster<frmZip>::holen([haupt] { return new frmZip(haupt); });
 }
 
-frmZip *frmZip::existing()
-{
-    return s_instance;
-}
-
-frmZip::frmZip(QWidget *parent)
-    : QDialog(parent)
+frmZip::frmZip(kasto::Hauptfenster *haupt)
+    : QDialog(haupt->fensterWidget())
+    , m_haupt(haupt)
 {
     setObjectName(u"frmZip"_s);
     setFixedSize(kAddGroesse);
@@ -117,7 +106,7 @@ frmZip::frmZip(QWidget *parent)
     VFzip1 = new ZipComponent(this);
     VFzip1->setObjectName(u"VFzip1"_s);
     VFzip1->passwortFrage = [this](const kasto::engine::SchreibPasswortFrage &f) {
-        return kasto::frageSchreibPasswort(isVisible() ? static_cast<QWidget *>(this) : frmUnzip::instance(), f);
+        return kasto::frageSchreibPasswort(isVisible() ? static_cast<QWidget *>(this) : m_haupt->fensterWidget(), f);
     };
     connect(VFzip1, &ZipComponent::ProgressText, this, &frmZip::VFzip1_ProgressText);
     connect(VFzip1, &ZipComponent::StatusText, this, &frmZip::VFzip1_StatusText);
@@ -205,8 +194,7 @@ void frmZip::Command4_Click()
 {
     if (Text1->text().isEmpty())
         return;
-    frmUnzip *main = frmUnzip::instance();
-    main->setStatusText(QString());
+    m_haupt->setStatusText(QString());
     const QString folder = kasto::mitTrenner(Dir1->path());
     const QString vorher = kasto::ArchivPfad;
     kasto::ArchivPfad = folder + kasto::ohne_pfad_ext(Text1->text()) + Label2->text();
@@ -228,11 +216,9 @@ void frmZip::Command4_Click()
         File1->refresh();
     }
     VFzip1->setZipFile(kasto::ArchivPfad);
-    main->setWindowTitle(u"Neues Archiv: "_s + kasto::ArchivPfad);
-    main->ListView1->clear();
-    main->VFunzip1->setZipFile(kasto::ArchivPfad);
-    for (QToolButton *b : {main->Command1, main->Command2, main->Command3, main->Command4})
-        b->setEnabled(true);
+    m_haupt->setCaption(u"Neues Archiv: "_s + kasto::ArchivPfad);
+    m_haupt->archivZeigen(kasto::ArchivPfad);
+    m_haupt->archivknoepfeFreigeben(kasto::Hauptfenster::Archivknoepfe::NeuesArchiv);
     hide();
 }
 
@@ -328,23 +314,21 @@ void frmZip::dateiarten()
 // The main window lists the archive again.
 void frmZip::hauptfensterAuffrischen(bool warteText)
 {
-    frmUnzip *main = frmUnzip::instance();
-    main->ListView1->clear();
-    main->VFunzip1->setZipFile(kasto::ArchivPfad);
+    m_haupt->archivZeigen(kasto::ArchivPfad);
     if (warteText) {
         Label1->setText(u"  bitte warten, die archivierten Datei werden aufgelistet ..."_s);
         repaint();
     }
-    main->VFunzip1->ListArchive();
-    if (!kasto::ArchivPfad.isEmpty() && main->ListView1->topLevelItemCount() > 0)
-        main->Command9->setEnabled(true);
+    const int zeilen = m_haupt->archivAuflisten();
+    if (!kasto::ArchivPfad.isEmpty() && zeilen > 0)
+        m_haupt->archivknoepfeFreigeben(kasto::Hauptfenster::Archivknoepfe::MitEintraegen);
 }
 
 void frmZip::beenden(bool ok)
 {
     // A failure of the zip component stays visible: the archive is as it was before.
     if (!ok && !m_fehler.isEmpty())
-        frmUnzip::instance()->setStatusText(m_fehler);
+        m_haupt->setStatusText(m_fehler);
     setCursor(Qt::ArrowCursor);
     hide();
 }
@@ -353,7 +337,7 @@ void frmZip::VFzip1_ProgressText(const QString &text)
 {
     kasto::ui::doEvents();
     if (!isVisible())
-        frmUnzip::instance()->setStatusText(text);
+        m_haupt->setStatusText(text);
     m_puffer += u' ' + text;
     if (++m_anzahl >= 2) {
         Label1->setText(m_puffer);
@@ -366,5 +350,5 @@ void frmZip::VFzip1_StatusText(const QString &text)
 {
     m_fehler = text;
     if (!isVisible())
-        frmUnzip::instance()->setStatusText(text);
+        m_haupt->setStatusText(text);
 }

@@ -17,6 +17,7 @@ namespace kasto {
 class DirListBox;
 class DriveListBox;
 class FileListBox;
+class Hauptfenster;
 } // namespace kasto
 
 class frmZip : public QDialog
@@ -24,10 +25,9 @@ class frmZip : public QDialog
     Q_OBJECT
 
 public:
-    // The one window; created (hidden) when it does not exist yet.
-    static frmZip *instance();
-    // The window if it exists, without creating it.
-    static frmZip *existing();
+    // The one window; created (hidden) for `haupt` when it does not exist yet. It writes only
+    // through `haupt`, which owns it.
+    static frmZip *instance(kasto::Hauptfenster *haupt);
 
     enum class Modus { NeuesArchiv, Hinzufuegen };
     // Prepares the window for a mode, as the main window's entries do before showing it.
@@ -68,7 +68,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    explicit frmZip(QWidget *parent);
+    explicit frmZip(kasto::Hauptfenster *haupt);
     ~frmZip() override;
 
     void Command4_Click();
@@ -82,6 +82,7 @@ private:
     void hauptfensterAuffrischen(bool warteText);
     void beenden(bool ok);
 
+    kasto::Hauptfenster *m_haupt;
     QString m_puffer;  // progress texts shown two at a time
     int m_anzahl = 0;
     QString m_fehler;  // last failure the zip component reported

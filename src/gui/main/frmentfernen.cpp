@@ -1,26 +1,20 @@
 #include "gui/main/frmentfernen.h"
 
+#include "gui/common/einfenster.h"
 #include "gui/common/layout.h"
 #include "gui/main/frmunzip.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 
 using namespace Qt::StringLiterals;
 
-namespace {
-QPointer<frmEntfernen> s_instance;
-}
-
 frmEntfernen *frmEntfernen::instance()
 {
-    if (!s_instance)
-        s_instance = new frmEntfernen(frmUnzip::instance());
-    return s_instance;
+    return kasto::EinFenster<frmEntfernen>::holen([] { return new frmEntfernen(frmUnzip::instance()); });
 }
 
 frmEntfernen::frmEntfernen(QWidget *parent)

@@ -1,5 +1,6 @@
 #include "gui/main/frmunzip.h"
 
+#include "gui/common/einfenster.h"
 #include "gui/common/fragedialoge.h"
 #include "core/common/shared.h"
 #include "gui/common/ui.h"
@@ -25,8 +26,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-frmUnzip *s_instance = nullptr;
-
 // Pixel layout of the client area (15 twips a pixel).
 constexpr int kClientWidth = 650;
 constexpr int kClientHeight = 318;
@@ -45,7 +44,7 @@ constexpr int kListMarginY = 93;
 frmUnzip::frmUnzip(QWidget *parent)
     : QMainWindow(parent)
 {
-    s_instance = this;
+    kasto::EinFenster<frmUnzip>::anmelden(this);
     setObjectName(u"frmUnzip"_s);
     setWindowTitle(startCaption());
     setWindowIcon(QIcon(u":/icons/kasto.svg"_s));
@@ -213,15 +212,11 @@ frmUnzip::frmUnzip(QWidget *parent)
     m_normalColor = buttonColor(Command5);
 }
 
-frmUnzip::~frmUnzip()
-{
-    if (s_instance == this)
-        s_instance = nullptr;
-}
+frmUnzip::~frmUnzip() = default;
 
 frmUnzip *frmUnzip::instance()
 {
-    return s_instance;
+    return kasto::EinFenster<frmUnzip>::vorhanden();
 }
 
 QString frmUnzip::startCaption()
@@ -290,6 +285,26 @@ QToolButton *frmUnzip::makeButton(const char *name, const QString &caption, cons
 QList<QToolButton *> frmUnzip::buttons() const
 {
     return {Command5, Command6, Command4, Command3, Command1, Command2, Command8, Command9, Command7};
+}
+
+QList<QToolButton *> frmUnzip::knoepfe(Knopfgruppe gruppe) const
+{
+    const auto ohne = [this](QToolButton *eigener) {
+        QList<QToolButton *> l = knoepfe(Knopfgruppe::Archiv) + knoepfe(Knopfgruppe::Anfang);
+        l.removeOne(eigener);
+        return l;
+    };
+    switch (gruppe) {
+    case Knopfgruppe::Archiv: return {Command1, Command2, Command3, Command4, Command9};
+    case Knopfgruppe::Anfang: return {Command5, Command6};
+    case Knopfgruppe::NeuesArchiv: return {Command1, Command2, Command3, Command4};
+    case Knopfgruppe::Test: return {Command9};
+    case Knopfgruppe::BeimEntpacken: return ohne(Command1);
+    case Knopfgruppe::BeimAllesEntpacken: return ohne(Command2);
+    case Knopfgruppe::BeimEntfernen: return ohne(Command3);
+    case Knopfgruppe::BeimTesten: return ohne(Command9);
+    }
+    return {};
 }
 
 QColor frmUnzip::buttonColor(QToolButton *button) const

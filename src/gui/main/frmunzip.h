@@ -1,6 +1,8 @@
 #pragma once
 // The main window: nine picture buttons, the archive entry list, progress bar and status bar.
 
+#include "gui/common/hauptfenster.h"
+
 #include <QColor>
 #include <QMainWindow>
 
@@ -16,7 +18,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class UnzipComponent;
 
-class frmUnzip : public QMainWindow
+class frmUnzip : public QMainWindow, public kasto::Hauptfenster
 {
     Q_OBJECT
 
@@ -35,7 +37,14 @@ public:
 
     // Text of the status bar's single panel.
     QString statusText() const;
-    void setStatusText(const QString &text);
+    void setStatusText(const QString &text) override;
+
+    // What the add-files window may do here.
+    QWidget *fensterWidget() override { return this; }
+    void setCaption(const QString &caption) override { setWindowTitle(caption); }
+    void archivZeigen(const QString &archiv) override;
+    int archivAuflisten() override;
+    void archivknoepfeFreigeben(Archivknoepfe welche) override;
 
     // Busy state: hourglass pointer and an immediate repaint, so a status text written just
     // before stays visible while the work runs.
@@ -75,6 +84,20 @@ public:
     QToolButton *Command8 = nullptr; // Splitter
     QToolButton *Command9 = nullptr; // TestZip
     QToolButton *Command7 = nullptr; // SFX
+
+    // The groups of buttons the archive operations switch.
+    enum class Knopfgruppe {
+        Archiv,      // need an open archive: Unzip, Unzip (alles), Entfernen, Hinzufügen, TestZip
+        Anfang,      // Neu, Öffnen
+        NeuesArchiv, // a named archive without entries yet: Archiv without TestZip
+        Test,        // TestZip, once the archive has entries
+        // While an operation runs, the Archiv and Anfang buttons other than its own are held off.
+        BeimEntpacken,      // Unzip
+        BeimAllesEntpacken, // Unzip (alles)
+        BeimEntfernen,      // Entfernen
+        BeimTesten,         // TestZip and the popup's test item
+    };
+    QList<QToolButton *> knoepfe(Knopfgruppe gruppe) const;
 
     QTreeWidget *ListView1 = nullptr;
     QProgressBar *ProgressBar1 = nullptr;
@@ -120,7 +143,7 @@ private:
     void oeffnen();
     void zeigeDateienCaption();
     void jedeMarkierteZeile(const std::function<void(const QString &)> &call);
-    bool entpacken(const QList<QToolButton *> &group, const std::function<void()> &work);
+    bool entpacken(Knopfgruppe group, const std::function<void()> &work);
     void testen(const std::function<void()> &work);
     bool nichtsMarkiert(const QString &meldung);
     void VFunzip_FileInfo(qint64 size, qint64 packedSize, int ratio, int month, int day, int year, int hour,
@@ -128,7 +151,7 @@ private:
     void VFunzip_Progress(qint64 current, qint64 total);
     int sortedPlace(const QTreeWidgetItem *row) const;
     void setupComponent(UnzipComponent *component);
-    void enable(const QList<QToolButton *> &group, bool on);
+    void enable(Knopfgruppe group, bool on);
     void setBusy(bool busy);
     void fertig();
     // Runs one component call; an error thrown by it becomes a message and `false`.

@@ -209,7 +209,7 @@ void frmUnzip::oeffnen()
         guarded([this] { VFunzip1->ListArchive(); });
         setBusy(false);
         setWindowTitle(u"Archiv: "_s + kasto::ArchivPfad);
-        enable({Command1, Command2, Command3, Command4, Command9}, true);
+        enable(Knopfgruppe::Archiv, true);
     }
     if (statusText().startsWith(u"Lade"_s))
         setStatusText(u"Archiv geladen."_s);
@@ -218,9 +218,9 @@ void frmUnzip::oeffnen()
     normalPointer();
 }
 
-void frmUnzip::enable(const QList<QToolButton *> &group, bool on)
+void frmUnzip::enable(Knopfgruppe group, bool on)
 {
-    for (QToolButton *b : group)
+    for (QToolButton *b : knoepfe(group))
         b->setEnabled(on);
 }
 
@@ -264,7 +264,7 @@ void frmUnzip::jedeMarkierteZeile(const std::function<void(const QString &)> &ca
 }
 
 // Extraction: the folder chooser, then `work` on the first component. Returns false after a cancel.
-bool frmUnzip::entpacken(const QList<QToolButton *> &group, const std::function<void()> &work)
+bool frmUnzip::entpacken(Knopfgruppe group, const std::function<void()> &work)
 {
     enable(group, false);
     {
@@ -287,8 +287,7 @@ bool frmUnzip::entpacken(const QList<QToolButton *> &group, const std::function<
 void frmUnzip::testen(const std::function<void()> &work)
 {
     setCursor(Qt::WaitCursor);
-    const QList<QToolButton *> group{Command3, Command1, Command4, Command5, Command6, Command2};
-    enable(group, false);
+    enable(Knopfgruppe::BeimTesten, false);
     if (!kasto::ArchivPfad.isEmpty() && ListView1->topLevelItemCount() > 0) {
         VFunzip2->setZipFile(kasto::ArchivPfad);
         VFunzip2->setTestOnly(true);
@@ -297,7 +296,7 @@ void frmUnzip::testen(const std::function<void()> &work)
         setBusy(false);
         VFunzip2->setTestOnly(false);
     }
-    enable(group, true);
+    enable(Knopfgruppe::BeimTesten, true);
     fertig();
     normalPointer();
 }
@@ -315,10 +314,10 @@ void frmUnzip::Command1_Click()
 {
     if (m_busy || nichtsMarkiert(u"Es sind keine Dateien zum Entpacken ausgewählt !"_s))
         return;
-    const QList<QToolButton *> group{Command3, Command2, Command4, Command5, Command6, Command9};
-    if (!entpacken(group, [this] { jedeMarkierteZeile([this](const QString &n) { VFunzip1->ExtractFile(n); }); }))
+    if (!entpacken(Knopfgruppe::BeimEntpacken,
+                   [this] { jedeMarkierteZeile([this](const QString &n) { VFunzip1->ExtractFile(n); }); }))
         return;
-    enable(group, true);
+    enable(Knopfgruppe::BeimEntpacken, true);
     fertig();
     normalPointer();
 }
@@ -327,11 +326,10 @@ void frmUnzip::Command2_Click()
 {
     if (m_busy)
         return;
-    const QList<QToolButton *> group{Command3, Command1, Command4, Command5, Command6, Command9};
-    if (!entpacken(group, [this] { VFunzip1->ExtractAll(); }))
+    if (!entpacken(Knopfgruppe::BeimAllesEntpacken, [this] { VFunzip1->ExtractAll(); }))
         return;
     ProgressBar1->setValue(0);
-    enable(group, true);
+    enable(Knopfgruppe::BeimAllesEntpacken, true);
     fertig();
     normalPointer();
 }

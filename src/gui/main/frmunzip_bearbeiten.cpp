@@ -28,6 +28,23 @@ QString frmUnzip::leereCaption()
     return u"KASTO - PackProgramm"_s + QString(78, u' ') + u"-wexlon-"_s;
 }
 
+void frmUnzip::archivZeigen(const QString &archiv)
+{
+    ListView1->clear();
+    VFunzip1->setZipFile(archiv);
+}
+
+int frmUnzip::archivAuflisten()
+{
+    VFunzip1->ListArchive();
+    return ListView1->topLevelItemCount();
+}
+
+void frmUnzip::archivknoepfeFreigeben(Archivknoepfe welche)
+{
+    enable(welche == Archivknoepfe::NeuesArchiv ? Knopfgruppe::NeuesArchiv : Knopfgruppe::Test, true);
+}
+
 void frmUnzip::zeigeDateienCaption()
 {
     setWindowTitle(kasto::ArchivPfad + u" -> "_s + QString::number(ListView1->topLevelItemCount())
@@ -39,7 +56,7 @@ void frmUnzip::neu_Click()
     if (m_busy)
         return;
     ProgressBar1->setValue(0);
-    frmZip *z = frmZip::instance();
+    frmZip *z = frmZip::instance(this);
     z->vorbereiten(frmZip::Modus::NeuesArchiv);
     kasto::ui::execModal(z);
 }
@@ -48,7 +65,7 @@ void frmUnzip::Command4_Click()
 {
     if (m_busy)
         return;
-    QPointer<frmZip> z = frmZip::instance();
+    QPointer<frmZip> z = frmZip::instance(this);
     z->vorbereiten(frmZip::Modus::Hinzufuegen);
     kasto::ui::execModal(z);
     zeigeDateienCaption();
@@ -58,10 +75,9 @@ void frmUnzip::Command3_Click()
 {
     if (m_busy)
         return;
-    ZipComponent *zip = frmZip::instance()->VFzip1;
+    ZipComponent *zip = frmZip::instance(this)->VFzip1;
     zip->setUsePassword(false);
-    const QList<QToolButton *> six{Command1, Command2, Command4, Command5, Command6, Command9};
-    enable(six, false);
+    enable(Knopfgruppe::BeimEntfernen, false);
     setStatusText(QString());
     zip->setZipFile(kasto::ArchivPfad);
 
@@ -79,7 +95,7 @@ void frmUnzip::Command3_Click()
             setBusy(false);
             kasto::ui::MsgBox(this, u"Es sind keine Dateien zum Entfernen ausgewählt !"_s, kasto::ui::Buttons::Ok,
                               kasto::ui::Icon::Exclamation, u"Kasto-Nachricht"_s);
-            enable(six, true);
+            enable(Knopfgruppe::BeimEntfernen, true);
             normalPointer();
             return;
         }
@@ -115,14 +131,14 @@ void frmUnzip::Command3_Click()
     setBusy(false);
 
     if (ListView1->topLevelItemCount() > 0) {
-        enable(six, true);
+        enable(Knopfgruppe::BeimEntfernen, true);
         normalPointer();
         zeigeDateienCaption();
         setStatusText(statusText() + kFertig);
     } else if (entfernt) {
         QFile::remove(kasto::ArchivPfad); // the component may have removed it already
-        enable({Command4, Command3, Command1, Command2, Command9}, false);
-        enable({Command5, Command6}, true);
+        enable(Knopfgruppe::Archiv, false);
+        enable(Knopfgruppe::Anfang, true);
         setStatusText(u"Alle Dateien des Archivs "_s + kasto::ArchivPfad
                       + u" wurden entfernt. Das Archiv wurde gelöscht."_s);
         setWindowTitle(leereCaption());
@@ -130,7 +146,7 @@ void frmUnzip::Command3_Click()
         normalPointer();
     } else {
         // The list was empty before and nothing was removed: the file stays.
-        enable(six, true);
+        enable(Knopfgruppe::BeimEntfernen, true);
         setStatusText(u"Es wurden keine Dateien entfernt. "_s);
         normalPointer();
     }

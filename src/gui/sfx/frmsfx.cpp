@@ -1,5 +1,6 @@
 #include "gui/sfx/frmsfx.h"
 
+#include "gui/common/einfenster.h"
 #include "gui/common/layout.h"
 
 #include "core/common/pfad.h"
@@ -12,15 +13,12 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QPointer<frmSFX> s_instance;
 
 void labelText(QLabel *label, const QString &text)
 {
@@ -102,17 +100,12 @@ frmSFX::~frmSFX() = default;
 
 frmSFX *frmSFX::zeigen(QWidget *parent)
 {
-    if (!s_instance)
-        s_instance = new frmSFX(parent);
-    s_instance->show();
-    s_instance->raise();
-    s_instance->activateWindow();
-    return s_instance;
+    return kasto::EinFenster<frmSFX>::zeigen([parent] { return new frmSFX(parent); });
 }
 
 frmSFX *frmSFX::instance()
 {
-    return s_instance;
+    return kasto::EinFenster<frmSFX>::vorhanden();
 }
 
 QString frmSFX::infoText()

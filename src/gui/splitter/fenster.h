@@ -1,8 +1,7 @@
 #pragma once
-// What the splitter's two windows share: centred on the screen, and at most one of each.
+// What the splitter's two windows share: centred on the screen.
 
 #include <QGuiApplication>
-#include <QPointer>
 #include <QScreen>
 #include <QWidget>
 
@@ -14,21 +13,6 @@ inline void zentrieren(QWidget *w)
         const QRect r = screen->availableGeometry();
         w->move(r.x() + (r.width() - w->width()) / 2, r.y() + (r.height() - w->height()) / 2);
     }
-}
-
-// Loads the window when it is not open, otherwise brings the open one to the front.
-template<typename Fenster>
-Fenster *einmalZeigen(QPointer<Fenster> &fenster)
-{
-    if (!fenster) {
-        fenster = new Fenster;
-        fenster->show();
-        return fenster;
-    }
-    fenster->show();
-    fenster->raise();
-    fenster->activateWindow();
-    return fenster;
 }
 
 } // namespace kasto::splitter

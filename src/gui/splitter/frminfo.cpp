@@ -1,5 +1,6 @@
 #include "gui/splitter/frminfo.h"
 
+#include "gui/common/einfenster.h"
 #include "gui/splitter/fenster.h"
 
 #include <QFontDatabase>
@@ -7,10 +8,6 @@
 #include <QPushButton>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-QPointer<frmInfo> s_info;
-} // namespace
 
 frmInfo::frmInfo(QWidget *parent)
     : QWidget(parent, Qt::Window)
@@ -47,12 +44,12 @@ frmInfo::~frmInfo() = default;
 
 frmInfo *frmInfo::zeigen()
 {
-    return kasto::splitter::einmalZeigen(s_info);
+    return kasto::EinFenster<frmInfo>::zeigen([] { return new frmInfo; });
 }
 
 frmInfo *frmInfo::instance()
 {
-    return s_info;
+    return kasto::EinFenster<frmInfo>::vorhanden();
 }
 
 QString frmInfo::caption()

@@ -2,6 +2,7 @@
 
 #include "core/common/pfad.h"
 #include "core/common/shared.h"
+#include "gui/common/einfenster.h"
 #include "gui/common/stddialoge.h"
 #include "gui/common/ui.h"
 #include "gui/splitter/fenster.h"
@@ -33,8 +34,6 @@ using kasto::ui::MsgBox;
 
 namespace {
 
-QPointer<frmSplitter> s_splitter;
-
 constexpr int kClientWidth = 389;
 constexpr int kClientHeight = 385;
 
@@ -54,7 +53,6 @@ bool alsZahl(const QString &text, double *wert)
 frmSplitter::frmSplitter(QWidget *parent)
     : QWidget(parent, Qt::Window)
 {
-    s_splitter = this;
     setObjectName(u"frmSplitter"_s);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(caption());
@@ -187,12 +185,12 @@ frmSplitter::~frmSplitter() = default;
 
 frmSplitter *frmSplitter::zeigen()
 {
-    return kasto::splitter::einmalZeigen(s_splitter);
+    return kasto::EinFenster<frmSplitter>::zeigen([] { return new frmSplitter; });
 }
 
 frmSplitter *frmSplitter::instance()
 {
-    return s_splitter;
+    return kasto::EinFenster<frmSplitter>::vorhanden();
 }
 
 QString frmSplitter::caption()

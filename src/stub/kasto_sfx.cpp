@@ -2,6 +2,7 @@
 // appended to its own file and extracts, tests or lists it. Plain C++ and zlib; everything the
 // operating system has to do is in plattform.h.
 #include "plattform.h"
+#include "zipformat/zipformat.h"
 
 #include <zlib.h>
 
@@ -15,6 +16,7 @@
 namespace {
 
 using sfx::Art;
+namespace zf = kasto::zipformat;
 
 // ---------------------------------------------------------------- output
 
@@ -48,48 +50,14 @@ void frage(const char *text)
 
 // ---------------------------------------------------------------- archive structure
 
-uint16_t le16(const uint8_t *p)
-{
-    return uint16_t(p[0] | (p[1] << 8));
-}
-
-uint32_t le32(const uint8_t *p)
-{
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-
-uint64_t le64(const uint8_t *p)
-{
-    return uint64_t(le32(p)) | (uint64_t(le32(p + 4)) << 32);
-}
-
-constexpr uint32_t kSigLokal = 0x04034b50;
-constexpr uint32_t kSigZentral = 0x02014b50;
-constexpr uint32_t kSigEnde = 0x06054b50;
-constexpr uint32_t kSigEnde64 = 0x06064b50;
-constexpr uint32_t kSigLocator64 = 0x07064b50;
-
 constexpr uint16_t kVerschluesselt = 0x0001;
 constexpr uint16_t kDatenDeskriptor = 0x0008;
 constexpr uint16_t kUtf8 = 0x0800;
 constexpr uint16_t kMethodeAes = 99;
 
-struct Eintrag {
+// An entry: the numbers of its central directory header and its name in UTF-8.
+struct Eintrag : zf::ZentralDaten {
     std::string name; // UTF-8, "/" as separator
-    uint16_t erstelltMit = 0;
-    uint16_t flags = 0;
-    uint16_t methode = 0;
-    uint16_t dosZeit = 0;
-    uint16_t dosDatum = 0;
-    uint32_t crc = 0;
-    uint64_t kompGroesse = 0;
-    uint64_t groesse = 0;
-    uint64_t lokalOffset = 0;
-    uint32_t externeAttribute = 0;
-    // WinZip AES
-    int aesVersion = 0;  // 1 = AE-1, 2 = AE-2
-    int aesStaerke = 0;  // 1, 2, 3 = 128, 192, 256 bits
-    uint16_t aesMethode = 0;
 
     bool istOrdner() const { return !name.empty() && name.back() == '/'; }
     bool istLink() const
@@ -179,6 +147,11 @@ struct Archiv {
     std::vector<Eintrag> eintraege;
 };
 
+bool lesenAn(FILE *f, uint64_t pos, std::vector<uint8_t> &ziel)
+{
+    return lesenAn(f, pos, ziel.data(), ziel.size());
+}
+
 // Finds the End of Central Directory record and reads the central directory.
 bool archivLesen(Archiv &a, std::string &fehler)
 {
@@ -188,109 +161,39 @@ bool archivLesen(Archiv &a, std::string &fehler)
         return false;
     }
     a.groesse = uint64_t(groesse);
-    const uint64_t fenster = a.groesse < 65557 ? a.groesse : 65557;
-    std::vector<uint8_t> ende(fenster);
-    if (fenster < 22 || !lesenAn(a.datei, a.groesse - fenster, ende.data(), fenster)) {
-        fehler = "Es wurden keine ZIP-Daten gefunden.";
-        return false;
-    }
-    int64_t eocd = -1;
-    for (int64_t i = int64_t(fenster) - 22; i >= 0; --i) {
-        const uint8_t *p = ende.data() + i;
-        if (le32(p) == kSigEnde && uint64_t(i) + 22 + le16(p + 20) == fenster) {
-            eocd = i;
-            break;
-        }
-    }
-    if (eocd < 0) {
-        fehler = "Es wurden keine ZIP-Daten gefunden.";
-        return false;
-    }
-    const uint8_t *e = ende.data() + eocd;
-    const uint64_t eocdPos = a.groesse - fenster + uint64_t(eocd);
-    uint64_t anzahl = le16(e + 10);
-    uint64_t cdGroesse = le32(e + 12);
-    uint64_t cdOffset = le32(e + 16);
-    uint64_t endePos = eocdPos;
-
-    // ZIP64: the locator sits right before the record, the ZIP64 end record 56 bytes before that.
-    if (eocdPos >= 20 + 56) {
-        uint8_t loc[20];
-        uint8_t z64[56];
-        if (lesenAn(a.datei, eocdPos - 20, loc, 20) && le32(loc) == kSigLocator64
-            && lesenAn(a.datei, eocdPos - 20 - 56, z64, 56) && le32(z64) == kSigEnde64) {
-            anzahl = le64(z64 + 32);
-            cdGroesse = le64(z64 + 40);
-            cdOffset = le64(z64 + 48);
-            endePos = eocdPos - 20 - 56;
-        }
-    }
-    if (cdGroesse + cdOffset > endePos) {
+    std::vector<uint8_t> ende(zf::endeBereich(a.groesse));
+    const zf::EndeErgebnis fund = lesenAn(a.datei, a.groesse - ende.size(), ende)
+                                      ? zf::endeFinden(ende, a.groesse)
+                                      : zf::EndeErgebnis{};
+    if (fund.fehler == zf::Fehler::Beschaedigt) {
         fehler = "Das angehängte ZIP-Archiv ist beschädigt.";
         return false;
     }
-    a.vorspann = endePos - cdGroesse - cdOffset;
+    if (fund.fehler != zf::Fehler::Keiner) {
+        fehler = "Es wurden keine ZIP-Daten gefunden.";
+        return false;
+    }
+    a.vorspann = fund.ende.vorspann;
 
-    std::vector<uint8_t> cd(static_cast<size_t>(cdGroesse));
-    if (cdGroesse > 0 && !lesenAn(a.datei, a.vorspann + cdOffset, cd.data(), cd.size())) {
+    std::vector<uint8_t> cd(static_cast<size_t>(fund.ende.cdGroesse));
+    if (!cd.empty() && !lesenAn(a.datei, a.vorspann + fund.ende.cdOffset, cd)) {
         fehler = "Das Inhaltsverzeichnis des Archivs kann nicht gelesen werden.";
         return false;
     }
-    size_t pos = 0;
-    for (uint64_t i = 0; i < anzahl; ++i) {
-        if (pos + 46 > cd.size() || le32(cd.data() + pos) != kSigZentral) {
+    zf::Bytes rest(cd);
+    for (uint64_t i = 0; i < fund.ende.anzahl; ++i) {
+        const zf::Zentral z = zf::zentralLesen(rest);
+        if (z.fehler != zf::Fehler::Keiner) {
             fehler = "Das Inhaltsverzeichnis des Archivs ist beschädigt.";
             return false;
         }
-        const uint8_t *p = cd.data() + pos;
-        Eintrag en;
-        en.erstelltMit = le16(p + 4);
-        en.flags = le16(p + 8);
-        en.methode = le16(p + 10);
-        en.dosZeit = le16(p + 12);
-        en.dosDatum = le16(p + 14);
-        en.crc = le32(p + 16);
-        en.kompGroesse = le32(p + 20);
-        en.groesse = le32(p + 24);
-        const size_t nl = le16(p + 28), xl = le16(p + 30), kl = le16(p + 32);
-        en.externeAttribute = le32(p + 38);
-        en.lokalOffset = le32(p + 42);
-        if (pos + 46 + nl + xl + kl > cd.size()) {
-            fehler = "Das Inhaltsverzeichnis des Archivs ist beschädigt.";
-            return false;
-        }
-        en.name = nameLesen(p + 46, nl, en.flags & kUtf8);
+        Eintrag en{z.daten, nameLesen(z.name.data(), z.name.size(), z.daten.flags & kUtf8)};
         for (auto &c : en.name) {
             if (c == '\\')
                 c = '/';
         }
-        const uint8_t *x = p + 46 + nl;
-        for (size_t k = 0; k + 4 <= xl;) {
-            const uint16_t id = le16(x + k), len = le16(x + k + 2);
-            const uint8_t *d = x + k + 4;
-            if (k + 4 + len > xl)
-                break;
-            if (id == 0x0001) {
-                size_t o = 0;
-                if (en.groesse == 0xFFFFFFFF && o + 8 <= len) {
-                    en.groesse = le64(d + o);
-                    o += 8;
-                }
-                if (en.kompGroesse == 0xFFFFFFFF && o + 8 <= len) {
-                    en.kompGroesse = le64(d + o);
-                    o += 8;
-                }
-                if (en.lokalOffset == 0xFFFFFFFF && o + 8 <= len)
-                    en.lokalOffset = le64(d + o);
-            } else if (id == 0x9901 && len >= 7) {
-                en.aesVersion = le16(d);
-                en.aesStaerke = d[4];
-                en.aesMethode = le16(d + 5);
-            }
-            k += 4 + len;
-        }
         a.eintraege.push_back(std::move(en));
-        pos += 46 + nl + xl + kl;
+        rest = rest.subspan(z.laenge);
     }
     return true;
 }
@@ -370,11 +273,11 @@ Ergebnis eintragLesen(const Archiv &a, const Eintrag &e, const std::string &pass
                       void *kontext, std::string &fehler)
 {
     uint8_t lokal[30];
-    if (!lesenAn(a.datei, a.vorspann + e.lokalOffset, lokal, 30) || le32(lokal) != kSigLokal) {
+    if (!lesenAn(a.datei, a.vorspann + e.lokalOffset, lokal, 30) || zf::le32(lokal) != zf::kSigLokal) {
         fehler = "lokaler Eintragskopf nicht gefunden";
         return Ergebnis::Fehler;
     }
-    uint64_t pos = a.vorspann + e.lokalOffset + 30 + le16(lokal + 26) + le16(lokal + 28);
+    uint64_t pos = a.vorspann + e.lokalOffset + 30 + zf::le16(lokal + 26) + zf::le16(lokal + 28);
     uint64_t rest = e.kompGroesse;
     if (pos + rest > a.groesse) {
         fehler = "Daten reichen über das Dateiende hinaus";

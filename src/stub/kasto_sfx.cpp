@@ -1,6 +1,6 @@
 // kasto-sfx: the self-extractor that Kasto puts in front of a ZIP archive. It reads the ZIP data
-// appended to its own file and extracts, tests or lists it. Plain C++ and zlib; everything the
-// operating system has to do is in plattform.h.
+// appended to its own file and extracts, tests or lists it. Plain C++ and zlib; the ZIP records
+// are read by kasto_zipformat, and everything the operating system has to do is in plattform.h.
 #include "plattform.h"
 #include "zipformat/zipformat.h"
 
@@ -269,197 +269,298 @@ private:
     size_t m_rest = 16;
 };
 
-Ergebnis eintragLesen(const Archiv &a, const Eintrag &e, const std::string &passwort, Senke senke,
-                      void *kontext, std::string &fehler)
-{
-    uint8_t lokal[30];
-    if (!lesenAn(a.datei, a.vorspann + e.lokalOffset, lokal, 30) || zf::le32(lokal) != zf::kSigLokal) {
-        fehler = "lokaler Eintragskopf nicht gefunden";
-        return Ergebnis::Fehler;
-    }
-    uint64_t pos = a.vorspann + e.lokalOffset + 30 + zf::le16(lokal + 26) + zf::le16(lokal + 28);
-    uint64_t rest = e.kompGroesse;
-    if (pos + rest > a.groesse) {
-        fehler = "Daten reichen über das Dateiende hinaus";
-        return Ergebnis::Fehler;
-    }
-    const uint16_t methode = e.datenMethode();
-    if (methode != 0 && methode != 8) {
-        fehler = "Kompressionsmethode " + std::to_string(methode) + " wird nicht unterstützt";
-        return Ergebnis::Fehler;
-    }
-    const bool verschluesselt = e.flags & kVerschluesselt;
-    const bool aes = e.methode == kMethodeAes;
+// What reading an entry comes to: an answer (Ok, FalschesPasswort) or a fault, which
+// ausgangText names.
+enum class Ausgang {
+    Ok,
+    FalschesPasswort,
+    KopfFehlt,
+    UeberDateiende,
+    MethodeUnbekannt,
+    AesLaengeUnbekannt,
+    ZuKurz,
+    Lesefehler,
+    AbleitungFehlgeschlagen,
+    AesFehlt,
+    ZlibFehler,
+    AesFehler,
+    Schreibfehler,
+    DatenBeschaedigt,
+    DatenUnvollstaendig,
+    HmacFalsch,
+    GroesseFalsch,
+    CrcFalsch,
+};
 
+std::string ausgangText(Ausgang a, const Eintrag &e)
+{
+    switch (a) {
+    case Ausgang::KopfFehlt: return "lokaler Eintragskopf nicht gefunden";
+    case Ausgang::UeberDateiende: return "Daten reichen über das Dateiende hinaus";
+    case Ausgang::MethodeUnbekannt:
+        return "Kompressionsmethode " + std::to_string(e.datenMethode()) + " wird nicht unterstützt";
+    case Ausgang::AesLaengeUnbekannt: return "unbekannte AES-Schlüssellänge";
+    case Ausgang::ZuKurz: return "verschlüsselte Daten zu kurz";
+    case Ausgang::Lesefehler: return "Lesefehler";
+    case Ausgang::AbleitungFehlgeschlagen: return "Schlüsselableitung fehlgeschlagen";
+    case Ausgang::AesFehlt: return "AES nicht verfügbar";
+    case Ausgang::ZlibFehler: return "zlib-Fehler";
+    case Ausgang::AesFehler: return "AES-Fehler";
+    case Ausgang::Schreibfehler: return "Schreibfehler";
+    case Ausgang::DatenBeschaedigt: return "Daten beschädigt";
+    case Ausgang::DatenUnvollstaendig: return "Daten unvollständig";
+    case Ausgang::HmacFalsch: return "Prüfsumme (HMAC) falsch: Daten beschädigt";
+    case Ausgang::GroesseFalsch: return "Größe stimmt nicht";
+    case Ausgang::CrcFalsch: return "CRC-Fehler: Daten beschädigt";
+    case Ausgang::Ok:
+    case Ausgang::FalschesPasswort: break;
+    }
+    return {};
+}
+
+// One entry on its way to the sink: where its stored bytes are, the ciphers, and what came out.
+struct Lesung {
+    Lesung(const Archiv &a, const Eintrag &e, const std::string &p, Senke s, void *k)
+        : archiv(a), eintrag(e), passwort(p), senke(s), kontext(k)
+    {
+    }
+
+    const Archiv &archiv;
+    const Eintrag &eintrag;
+    const std::string &passwort;
+    Senke senke;
+    void *kontext;
+    uint64_t pos = 0;    // of the data: behind the local header, then behind the cipher's header
+    uint64_t laenge = 0; // of the data, without the cipher's header and authentication code
     std::unique_ptr<ZipCrypto> zc;
-    std::unique_ptr<sfx::Aes> aesSchluessel;
+    std::unique_ptr<sfx::Aes> aes;
     std::unique_ptr<AesCtr> ctr;
     std::unique_ptr<sfx::HmacSha1> hmac;
-    if (aes) {
-        if (e.aesStaerke < 1 || e.aesStaerke > 3) {
-            fehler = "unbekannte AES-Schlüssellänge";
-            return Ergebnis::Fehler;
-        }
-        const size_t kl = size_t(8 + 8 * e.aesStaerke); // 16, 24, 32
-        const size_t saltLaenge = kl / 2;
-        if (rest < saltLaenge + 2 + 10) {
-            fehler = "verschlüsselte Daten zu kurz";
-            return Ergebnis::Fehler;
-        }
-        uint8_t kopf[18];
-        if (!lesenAn(a.datei, pos, kopf, saltLaenge + 2)) {
-            fehler = "Lesefehler";
-            return Ergebnis::Fehler;
-        }
-        std::vector<uint8_t> schluessel(2 * kl + 2);
-        if (!sfx::pbkdf2Sha1(passwort, kopf, saltLaenge, 1000, schluessel.data(), schluessel.size())) {
-            fehler = "Schlüsselableitung fehlgeschlagen";
-            return Ergebnis::Fehler;
-        }
-        if (std::memcmp(schluessel.data() + 2 * kl, kopf + saltLaenge, 2) != 0)
-            return Ergebnis::FalschesPasswort;
-        aesSchluessel = std::make_unique<sfx::Aes>(schluessel.data(), kl);
-        hmac = std::make_unique<sfx::HmacSha1>(schluessel.data() + kl, kl);
-        if (!aesSchluessel->gueltig() || !hmac->gueltig()) {
-            fehler = "AES nicht verfügbar";
-            return Ergebnis::Fehler;
-        }
-        ctr = std::make_unique<AesCtr>(*aesSchluessel);
-        pos += saltLaenge + 2;
-        rest -= saltLaenge + 2 + 10;
-    } else if (verschluesselt) {
-        if (rest < 12) {
-            fehler = "verschlüsselte Daten zu kurz";
-            return Ergebnis::Fehler;
-        }
-        uint8_t kopf[12];
-        if (!lesenAn(a.datei, pos, kopf, 12)) {
-            fehler = "Lesefehler";
-            return Ergebnis::Fehler;
-        }
-        zc = std::make_unique<ZipCrypto>(passwort);
-        zc->entschluesseln(kopf, 12);
-        const uint8_t pruef = (e.flags & kDatenDeskriptor) ? uint8_t(e.dosZeit >> 8) : uint8_t(e.crc >> 24);
-        if (kopf[11] != pruef)
-            return Ergebnis::FalschesPasswort;
-        pos += 12;
-        rest -= 12;
-    }
-
-    const uint64_t datenLaenge = rest;
-    if (!sfx::suchen(a.datei, pos)) {
-        fehler = "Lesefehler";
-        return Ergebnis::Fehler;
-    }
-    z_stream z{};
-    if (methode == 8 && inflateInit2(&z, -MAX_WBITS) != Z_OK) {
-        fehler = "zlib-Fehler";
-        return Ergebnis::Fehler;
-    }
-    std::vector<uint8_t> ein(65536), aus(65536);
     uint32_t crc = uint32_t(crc32(0, nullptr, 0));
     uint64_t geschrieben = 0;
-    bool streamEnde = methode == 0;
-    Ergebnis ergebnis = Ergebnis::Ok;
-    auto ausgeben = [&](const uint8_t *p, size_t n) {
+
+    // Every byte for the sink passes here, so size and CRC count all of them.
+    bool ausgeben(const uint8_t *p, size_t n)
+    {
         crc = uint32_t(crc32(crc, p, uInt(n)));
         geschrieben += n;
         return n == 0 || senke(kontext, p, n);
-    };
-    while (ergebnis == Ergebnis::Ok && rest > 0) {
-        const size_t n = size_t(rest < ein.size() ? rest : ein.size());
-        if (std::fread(ein.data(), 1, n, a.datei) != n) {
-            fehler = "Lesefehler";
-            ergebnis = Ergebnis::Fehler;
-            break;
-        }
-        rest -= n;
-        if (hmac)
-            hmac->hinzu(ein.data(), n);
-        if (ctr && !ctr->anwenden(ein.data(), n)) {
-            fehler = "AES-Fehler";
-            ergebnis = Ergebnis::Fehler;
-            break;
-        }
-        if (zc)
-            zc->entschluesseln(ein.data(), n);
-        if (methode == 0) {
-            if (!ausgeben(ein.data(), n)) {
-                fehler = "Schreibfehler";
-                ergebnis = Ergebnis::Fehler;
-            }
-            continue;
-        }
-        z.next_in = ein.data();
-        z.avail_in = uInt(n);
-        while (z.avail_in > 0 && !streamEnde) {
-            z.next_out = aus.data();
-            z.avail_out = uInt(aus.size());
-            const int r = inflate(&z, Z_NO_FLUSH);
-            if (r != Z_OK && r != Z_STREAM_END && r != Z_BUF_ERROR) {
-                fehler = "Daten beschädigt";
-                ergebnis = Ergebnis::Fehler;
-                break;
-            }
-            if (!ausgeben(aus.data(), aus.size() - z.avail_out)) {
-                fehler = "Schreibfehler";
-                ergebnis = Ergebnis::Fehler;
-                break;
-            }
+    }
+};
+
+// The local header tells where the data start; they must end inside the file.
+Ausgang datenFinden(Lesung &l)
+{
+    const Archiv &a = l.archiv;
+    const Eintrag &e = l.eintrag;
+    uint8_t roh[zf::kLokalLaenge];
+    const zf::Lokal kopf =
+        lesenAn(a.datei, a.vorspann + e.lokalOffset, roh, sizeof roh) ? zf::lokalLesen(roh) : zf::Lokal{};
+    if (kopf.fehler != zf::Fehler::Keiner)
+        return Ausgang::KopfFehlt;
+    l.pos = a.vorspann + e.lokalOffset + kopf.datenAbstand();
+    l.laenge = e.kompGroesse;
+    if (l.pos + l.laenge > a.groesse)
+        return Ausgang::UeberDateiende;
+    const uint16_t methode = e.datenMethode();
+    return methode == 0 || methode == 8 ? Ausgang::Ok : Ausgang::MethodeUnbekannt;
+}
+
+// WinZip AES: salt and password check value in front of the data, the authentication code behind.
+Ausgang aesVorbereiten(Lesung &l)
+{
+    const Eintrag &e = l.eintrag;
+    if (e.aesStaerke < 1 || e.aesStaerke > 3)
+        return Ausgang::AesLaengeUnbekannt;
+    const size_t kl = size_t(8 + 8 * e.aesStaerke); // 16, 24, 32
+    const size_t saltLaenge = kl / 2;
+    if (l.laenge < saltLaenge + 2 + 10)
+        return Ausgang::ZuKurz;
+    uint8_t kopf[18];
+    if (!lesenAn(l.archiv.datei, l.pos, kopf, saltLaenge + 2))
+        return Ausgang::Lesefehler;
+    std::vector<uint8_t> schluessel(2 * kl + 2);
+    if (!sfx::pbkdf2Sha1(l.passwort, kopf, saltLaenge, 1000, schluessel.data(), schluessel.size()))
+        return Ausgang::AbleitungFehlgeschlagen;
+    if (std::memcmp(schluessel.data() + 2 * kl, kopf + saltLaenge, 2) != 0)
+        return Ausgang::FalschesPasswort;
+    l.aes = std::make_unique<sfx::Aes>(schluessel.data(), kl);
+    l.hmac = std::make_unique<sfx::HmacSha1>(schluessel.data() + kl, kl);
+    if (!l.aes->gueltig() || !l.hmac->gueltig())
+        return Ausgang::AesFehlt;
+    l.ctr = std::make_unique<AesCtr>(*l.aes);
+    l.pos += saltLaenge + 2;
+    l.laenge -= saltLaenge + 2 + 10;
+    return Ausgang::Ok;
+}
+
+// ZipCrypto: a 12-byte header whose last byte checks the password.
+Ausgang zipCryptoVorbereiten(Lesung &l)
+{
+    const Eintrag &e = l.eintrag;
+    if (l.laenge < 12)
+        return Ausgang::ZuKurz;
+    uint8_t kopf[12];
+    if (!lesenAn(l.archiv.datei, l.pos, kopf, 12))
+        return Ausgang::Lesefehler;
+    l.zc = std::make_unique<ZipCrypto>(l.passwort);
+    l.zc->entschluesseln(kopf, 12);
+    const uint8_t pruef = (e.flags & kDatenDeskriptor) ? uint8_t(e.dosZeit >> 8) : uint8_t(e.crc >> 24);
+    if (kopf[11] != pruef)
+        return Ausgang::FalschesPasswort;
+    l.pos += 12;
+    l.laenge -= 12;
+    return Ausgang::Ok;
+}
+
+Ausgang entschluesselungVorbereiten(Lesung &l)
+{
+    if (l.eintrag.methode == kMethodeAes)
+        return aesVorbereiten(l);
+    if (l.eintrag.flags & kVerschluesselt)
+        return zipCryptoVorbereiten(l);
+    return Ausgang::Ok;
+}
+
+// The next block of data, decrypted; the authentication code covers the encrypted bytes.
+Ausgang blockLesen(Lesung &l, uint8_t *p, size_t n)
+{
+    if (std::fread(p, 1, n, l.archiv.datei) != n)
+        return Ausgang::Lesefehler;
+    if (l.hmac)
+        l.hmac->hinzu(p, n);
+    if (l.ctr && !l.ctr->anwenden(p, n))
+        return Ausgang::AesFehler;
+    if (l.zc)
+        l.zc->entschluesseln(p, n);
+    return Ausgang::Ok;
+}
+
+// Raw deflate into the sink. Data behind the end of the stream are still read (the
+// authentication code covers them) but no longer inflated.
+class Inflater
+{
+public:
+    ~Inflater()
+    {
+        if (m_bereit)
+            inflateEnd(&m_z);
+    }
+    bool starten()
+    {
+        m_bereit = inflateInit2(&m_z, -MAX_WBITS) == Z_OK;
+        return m_bereit;
+    }
+
+    Ausgang hinein(Lesung &l, uint8_t *p, size_t n)
+    {
+        m_z.next_in = p;
+        m_z.avail_in = uInt(n);
+        while (m_z.avail_in > 0 && !m_ende) {
+            m_z.next_out = m_aus.data();
+            m_z.avail_out = uInt(m_aus.size());
+            const int r = inflate(&m_z, Z_NO_FLUSH);
+            if (r != Z_OK && r != Z_STREAM_END && r != Z_BUF_ERROR)
+                return Ausgang::DatenBeschaedigt;
+            if (!l.ausgeben(m_aus.data(), m_aus.size() - m_z.avail_out))
+                return Ausgang::Schreibfehler;
             if (r == Z_STREAM_END)
-                streamEnde = true;
+                m_ende = true;
             else if (r == Z_BUF_ERROR)
                 break;
         }
+        return Ausgang::Ok;
     }
-    // Output still held back by inflate.
-    while (ergebnis == Ergebnis::Ok && !streamEnde) {
-        z.next_in = nullptr;
-        z.avail_in = 0;
-        z.next_out = aus.data();
-        z.avail_out = uInt(aus.size());
-        const int r = inflate(&z, Z_FINISH);
-        const size_t n = aus.size() - z.avail_out;
-        if (!ausgeben(aus.data(), n)) {
-            fehler = "Schreibfehler";
-            ergebnis = Ergebnis::Fehler;
-        } else if (r == Z_STREAM_END) {
-            streamEnde = true;
-        } else if (n == 0) {
-            fehler = "Daten unvollständig";
-            ergebnis = Ergebnis::Fehler;
-        }
-    }
-    if (methode == 8)
-        inflateEnd(&z);
-    if (ergebnis != Ergebnis::Ok)
-        return ergebnis;
 
-    if (hmac) {
+    // Output still held back by inflate.
+    Ausgang abschliessen(Lesung &l)
+    {
+        while (!m_ende) {
+            m_z.next_in = nullptr;
+            m_z.avail_in = 0;
+            m_z.next_out = m_aus.data();
+            m_z.avail_out = uInt(m_aus.size());
+            const int r = inflate(&m_z, Z_FINISH);
+            const size_t n = m_aus.size() - m_z.avail_out;
+            if (!l.ausgeben(m_aus.data(), n))
+                return Ausgang::Schreibfehler;
+            if (r == Z_STREAM_END)
+                m_ende = true;
+            else if (n == 0)
+                return Ausgang::DatenUnvollstaendig;
+        }
+        return Ausgang::Ok;
+    }
+
+private:
+    z_stream m_z{};
+    bool m_bereit = false;
+    bool m_ende = false;
+    std::vector<uint8_t> m_aus = std::vector<uint8_t>(65536);
+};
+
+// Read, decrypt, inflate, into the sink: block by block.
+Ausgang datenStrom(Lesung &l)
+{
+    if (!sfx::suchen(l.archiv.datei, l.pos))
+        return Ausgang::Lesefehler;
+    const bool gepackt = l.eintrag.datenMethode() == 8;
+    Inflater inflater;
+    if (gepackt && !inflater.starten())
+        return Ausgang::ZlibFehler;
+    std::vector<uint8_t> ein(65536);
+    for (uint64_t rest = l.laenge; rest > 0;) {
+        const size_t n = size_t(rest < ein.size() ? rest : ein.size());
+        Ausgang r = blockLesen(l, ein.data(), n);
+        if (r == Ausgang::Ok && gepackt)
+            r = inflater.hinein(l, ein.data(), n);
+        else if (r == Ausgang::Ok && !l.ausgeben(ein.data(), n))
+            r = Ausgang::Schreibfehler;
+        if (r != Ausgang::Ok)
+            return r;
+        rest -= n;
+    }
+    return gepackt ? inflater.abschliessen(l) : Ausgang::Ok;
+}
+
+// After the data: the authentication code, the size and the CRC.
+Ausgang abschlussPruefen(Lesung &l)
+{
+    const Eintrag &e = l.eintrag;
+    if (l.hmac) {
         uint8_t gelesen[10], berechnet[20];
-        if (!lesenAn(a.datei, pos + datenLaenge, gelesen, 10)) {
-            fehler = "Lesefehler";
-            return Ergebnis::Fehler;
-        }
-        hmac->ergebnis(berechnet);
-        if (std::memcmp(gelesen, berechnet, 10) != 0) {
-            fehler = "Prüfsumme (HMAC) falsch: Daten beschädigt";
-            return Ergebnis::Fehler;
-        }
+        if (!lesenAn(l.archiv.datei, l.pos + l.laenge, gelesen, 10))
+            return Ausgang::Lesefehler;
+        l.hmac->ergebnis(berechnet);
+        if (std::memcmp(gelesen, berechnet, 10) != 0)
+            return Ausgang::HmacFalsch;
     }
-    if (geschrieben != e.groesse) {
-        fehler = "Größe stimmt nicht";
-        return Ergebnis::Fehler;
-    }
+    if (l.geschrieben != e.groesse)
+        return Ausgang::GroesseFalsch;
     // AE-2 stores no CRC; the HMAC above vouches for the data.
-    if (!(aes && e.aesVersion == 2) && crc != e.crc) {
+    if (!(e.methode == kMethodeAes && e.aesVersion == 2) && l.crc != e.crc) {
         // A wrong ZipCrypto password passes the one-byte check now and then.
-        if (zc)
-            return Ergebnis::FalschesPasswort;
-        fehler = "CRC-Fehler: Daten beschädigt";
-        return Ergebnis::Fehler;
+        return l.zc ? Ausgang::FalschesPasswort : Ausgang::CrcFalsch;
     }
-    return Ergebnis::Ok;
+    return Ausgang::Ok;
+}
+
+Ergebnis eintragLesen(const Archiv &a, const Eintrag &e, const std::string &passwort, Senke senke,
+                      void *kontext, std::string &fehler)
+{
+    Lesung l(a, e, passwort, senke, kontext);
+    Ausgang r = Ausgang::Ok;
+    for (Ausgang (*schritt)(Lesung &) : {datenFinden, entschluesselungVorbereiten, datenStrom, abschlussPruefen}) {
+        r = schritt(l);
+        if (r != Ausgang::Ok)
+            break;
+    }
+    if (r == Ausgang::Ok)
+        return Ergebnis::Ok;
+    if (r == Ausgang::FalschesPasswort)
+        return Ergebnis::FalschesPasswort;
+    fehler = ausgangText(r, e);
+    return Ergebnis::Fehler;
 }
 
 // ---------------------------------------------------------------- extraction

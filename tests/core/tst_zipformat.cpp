@@ -85,7 +85,8 @@ QByteArray libzipArchiv(const QString &pfad, const QByteArray &kommentar, bool a
     static const QByteArray text = QByteArray("Zeile mit Text\n").repeated(400);
     static const QByteArray zufall = testutil::randomBytes(200000, 4);
     bool ok = zip_dir_add(z, "ordner/", ZIP_FL_ENC_UTF_8) >= 0;
-    const zip_int64_t t = zip_file_add(z, "ordner/text.txt", zip_source_buffer(z, text.constData(), zip_uint64_t(text.size()), 0), 0);
+    const zip_int64_t t =
+        zip_file_add(z, "ordner/text.txt", zip_source_buffer(z, text.constData(), zip_uint64_t(text.size()), 0), 0);
     const zip_int64_t r = zip_file_add(z, "zufall.bin", zip_source_buffer(z, zufall.constData(), 200000, 0), 0);
     ok = ok && t >= 0 && r >= 0 && zip_set_file_compression(z, zip_uint64_t(r), ZIP_CM_STORE, 0) == 0;
     if (ok && aes) {
@@ -155,8 +156,9 @@ private slots:
         // The longest comment: the tail starts exactly at the ZIP64 end record.
         const QByteArray vor = testutil::randomBytes(7, 2) + QByteArray(10, 'd') + QByteArray(92, 'c');
         QTest::newRow("ZIP64 by hand, longest comment")
-            << QString() << vor + ende64(2, 92, 10, quint64(vor.size())) + ende(0xFFFF, kVoll, kVoll, QByteArray(0xFFFF, 'k'))
-            << 0 << Fehler::Keiner << 7LL << 2LL << true;
+            << QString()
+            << vor + ende64(2, 92, 10, quint64(vor.size())) + ende(0xFFFF, kVoll, kVoll, QByteArray(0xFFFF, 'k')) << 0
+            << Fehler::Keiner << 7LL << 2LL << true;
         const QByteArray ohne64 = testutil::randomBytes(100, 3) + QByteArray(46, 'c') + QByteArray(56, 'z')
                                 + "PK\6\7" + QByteArray(16, '\0');
         QTest::newRow("locator without ZIP64 end record")

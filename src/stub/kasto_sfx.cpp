@@ -1,7 +1,8 @@
 // kasto-sfx: the self-extractor that Kasto puts in front of a ZIP archive. It reads the ZIP data
-// appended to its own file and extracts, tests or lists it. Plain C++ and zlib; everything the
-// operating system has to do is in plattform.h.
+// appended to its own file and extracts, tests or lists it. Plain C++ and zlib; the ZIP records
+// are read by kasto_zipformat, and everything the operating system has to do is in plattform.h.
 #include "plattform.h"
+#include "zipformat/zipformat.h"
 
 #include <zlib.h>
 
@@ -15,6 +16,7 @@
 namespace {
 
 using sfx::Art;
+namespace zf = kasto::zipformat;
 
 // ---------------------------------------------------------------- output
 
@@ -48,48 +50,14 @@ void frage(const char *text)
 
 // ---------------------------------------------------------------- archive structure
 
-uint16_t le16(const uint8_t *p)
-{
-    return uint16_t(p[0] | (p[1] << 8));
-}
-
-uint32_t le32(const uint8_t *p)
-{
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-
-uint64_t le64(const uint8_t *p)
-{
-    return uint64_t(le32(p)) | (uint64_t(le32(p + 4)) << 32);
-}
-
-constexpr uint32_t kSigLokal = 0x04034b50;
-constexpr uint32_t kSigZentral = 0x02014b50;
-constexpr uint32_t kSigEnde = 0x06054b50;
-constexpr uint32_t kSigEnde64 = 0x06064b50;
-constexpr uint32_t kSigLocator64 = 0x07064b50;
-
 constexpr uint16_t kVerschluesselt = 0x0001;
 constexpr uint16_t kDatenDeskriptor = 0x0008;
 constexpr uint16_t kUtf8 = 0x0800;
 constexpr uint16_t kMethodeAes = 99;
 
-struct Eintrag {
+// An entry: the numbers of its central directory header and its name in UTF-8.
+struct Eintrag : zf::ZentralDaten {
     std::string name; // UTF-8, "/" as separator
-    uint16_t erstelltMit = 0;
-    uint16_t flags = 0;
-    uint16_t methode = 0;
-    uint16_t dosZeit = 0;
-    uint16_t dosDatum = 0;
-    uint32_t crc = 0;
-    uint64_t kompGroesse = 0;
-    uint64_t groesse = 0;
-    uint64_t lokalOffset = 0;
-    uint32_t externeAttribute = 0;
-    // WinZip AES
-    int aesVersion = 0;  // 1 = AE-1, 2 = AE-2
-    int aesStaerke = 0;  // 1, 2, 3 = 128, 192, 256 bits
-    uint16_t aesMethode = 0;
 
     bool istOrdner() const { return !name.empty() && name.back() == '/'; }
     bool istLink() const
@@ -179,6 +147,11 @@ struct Archiv {
     std::vector<Eintrag> eintraege;
 };
 
+bool lesenAn(FILE *f, uint64_t pos, std::vector<uint8_t> &ziel)
+{
+    return lesenAn(f, pos, ziel.data(), ziel.size());
+}
+
 // Finds the End of Central Directory record and reads the central directory.
 bool archivLesen(Archiv &a, std::string &fehler)
 {
@@ -188,109 +161,39 @@ bool archivLesen(Archiv &a, std::string &fehler)
         return false;
     }
     a.groesse = uint64_t(groesse);
-    const uint64_t fenster = a.groesse < 65557 ? a.groesse : 65557;
-    std::vector<uint8_t> ende(fenster);
-    if (fenster < 22 || !lesenAn(a.datei, a.groesse - fenster, ende.data(), fenster)) {
-        fehler = "Es wurden keine ZIP-Daten gefunden.";
-        return false;
-    }
-    int64_t eocd = -1;
-    for (int64_t i = int64_t(fenster) - 22; i >= 0; --i) {
-        const uint8_t *p = ende.data() + i;
-        if (le32(p) == kSigEnde && uint64_t(i) + 22 + le16(p + 20) == fenster) {
-            eocd = i;
-            break;
-        }
-    }
-    if (eocd < 0) {
-        fehler = "Es wurden keine ZIP-Daten gefunden.";
-        return false;
-    }
-    const uint8_t *e = ende.data() + eocd;
-    const uint64_t eocdPos = a.groesse - fenster + uint64_t(eocd);
-    uint64_t anzahl = le16(e + 10);
-    uint64_t cdGroesse = le32(e + 12);
-    uint64_t cdOffset = le32(e + 16);
-    uint64_t endePos = eocdPos;
-
-    // ZIP64: the locator sits right before the record, the ZIP64 end record 56 bytes before that.
-    if (eocdPos >= 20 + 56) {
-        uint8_t loc[20];
-        uint8_t z64[56];
-        if (lesenAn(a.datei, eocdPos - 20, loc, 20) && le32(loc) == kSigLocator64
-            && lesenAn(a.datei, eocdPos - 20 - 56, z64, 56) && le32(z64) == kSigEnde64) {
-            anzahl = le64(z64 + 32);
-            cdGroesse = le64(z64 + 40);
-            cdOffset = le64(z64 + 48);
-            endePos = eocdPos - 20 - 56;
-        }
-    }
-    if (cdGroesse + cdOffset > endePos) {
+    std::vector<uint8_t> ende(zf::endeBereich(a.groesse));
+    const zf::EndeErgebnis fund = lesenAn(a.datei, a.groesse - ende.size(), ende)
+                                      ? zf::endeFinden(ende, a.groesse)
+                                      : zf::EndeErgebnis{};
+    if (fund.fehler == zf::Fehler::Beschaedigt) {
         fehler = "Das angehängte ZIP-Archiv ist beschädigt.";
         return false;
     }
-    a.vorspann = endePos - cdGroesse - cdOffset;
+    if (fund.fehler != zf::Fehler::Keiner) {
+        fehler = "Es wurden keine ZIP-Daten gefunden.";
+        return false;
+    }
+    a.vorspann = fund.ende.vorspann;
 
-    std::vector<uint8_t> cd(static_cast<size_t>(cdGroesse));
-    if (cdGroesse > 0 && !lesenAn(a.datei, a.vorspann + cdOffset, cd.data(), cd.size())) {
+    std::vector<uint8_t> cd(static_cast<size_t>(fund.ende.cdGroesse));
+    if (!cd.empty() && !lesenAn(a.datei, a.vorspann + fund.ende.cdOffset, cd)) {
         fehler = "Das Inhaltsverzeichnis des Archivs kann nicht gelesen werden.";
         return false;
     }
-    size_t pos = 0;
-    for (uint64_t i = 0; i < anzahl; ++i) {
-        if (pos + 46 > cd.size() || le32(cd.data() + pos) != kSigZentral) {
+    zf::Bytes rest(cd);
+    for (uint64_t i = 0; i < fund.ende.anzahl; ++i) {
+        const zf::Zentral z = zf::zentralLesen(rest);
+        if (z.fehler != zf::Fehler::Keiner) {
             fehler = "Das Inhaltsverzeichnis des Archivs ist beschädigt.";
             return false;
         }
-        const uint8_t *p = cd.data() + pos;
-        Eintrag en;
-        en.erstelltMit = le16(p + 4);
-        en.flags = le16(p + 8);
-        en.methode = le16(p + 10);
-        en.dosZeit = le16(p + 12);
-        en.dosDatum = le16(p + 14);
-        en.crc = le32(p + 16);
-        en.kompGroesse = le32(p + 20);
-        en.groesse = le32(p + 24);
-        const size_t nl = le16(p + 28), xl = le16(p + 30), kl = le16(p + 32);
-        en.externeAttribute = le32(p + 38);
-        en.lokalOffset = le32(p + 42);
-        if (pos + 46 + nl + xl + kl > cd.size()) {
-            fehler = "Das Inhaltsverzeichnis des Archivs ist beschädigt.";
-            return false;
-        }
-        en.name = nameLesen(p + 46, nl, en.flags & kUtf8);
+        Eintrag en{z.daten, nameLesen(z.name.data(), z.name.size(), z.daten.flags & kUtf8)};
         for (auto &c : en.name) {
             if (c == '\\')
                 c = '/';
         }
-        const uint8_t *x = p + 46 + nl;
-        for (size_t k = 0; k + 4 <= xl;) {
-            const uint16_t id = le16(x + k), len = le16(x + k + 2);
-            const uint8_t *d = x + k + 4;
-            if (k + 4 + len > xl)
-                break;
-            if (id == 0x0001) {
-                size_t o = 0;
-                if (en.groesse == 0xFFFFFFFF && o + 8 <= len) {
-                    en.groesse = le64(d + o);
-                    o += 8;
-                }
-                if (en.kompGroesse == 0xFFFFFFFF && o + 8 <= len) {
-                    en.kompGroesse = le64(d + o);
-                    o += 8;
-                }
-                if (en.lokalOffset == 0xFFFFFFFF && o + 8 <= len)
-                    en.lokalOffset = le64(d + o);
-            } else if (id == 0x9901 && len >= 7) {
-                en.aesVersion = le16(d);
-                en.aesStaerke = d[4];
-                en.aesMethode = le16(d + 5);
-            }
-            k += 4 + len;
-        }
         a.eintraege.push_back(std::move(en));
-        pos += 46 + nl + xl + kl;
+        rest = rest.subspan(z.laenge);
     }
     return true;
 }
@@ -366,197 +269,298 @@ private:
     size_t m_rest = 16;
 };
 
-Ergebnis eintragLesen(const Archiv &a, const Eintrag &e, const std::string &passwort, Senke senke,
-                      void *kontext, std::string &fehler)
-{
-    uint8_t lokal[30];
-    if (!lesenAn(a.datei, a.vorspann + e.lokalOffset, lokal, 30) || le32(lokal) != kSigLokal) {
-        fehler = "lokaler Eintragskopf nicht gefunden";
-        return Ergebnis::Fehler;
-    }
-    uint64_t pos = a.vorspann + e.lokalOffset + 30 + le16(lokal + 26) + le16(lokal + 28);
-    uint64_t rest = e.kompGroesse;
-    if (pos + rest > a.groesse) {
-        fehler = "Daten reichen über das Dateiende hinaus";
-        return Ergebnis::Fehler;
-    }
-    const uint16_t methode = e.datenMethode();
-    if (methode != 0 && methode != 8) {
-        fehler = "Kompressionsmethode " + std::to_string(methode) + " wird nicht unterstützt";
-        return Ergebnis::Fehler;
-    }
-    const bool verschluesselt = e.flags & kVerschluesselt;
-    const bool aes = e.methode == kMethodeAes;
+// What reading an entry comes to: an answer (Ok, FalschesPasswort) or a fault, which
+// ausgangText names.
+enum class Ausgang {
+    Ok,
+    FalschesPasswort,
+    KopfFehlt,
+    UeberDateiende,
+    MethodeUnbekannt,
+    AesLaengeUnbekannt,
+    ZuKurz,
+    Lesefehler,
+    AbleitungFehlgeschlagen,
+    AesFehlt,
+    ZlibFehler,
+    AesFehler,
+    Schreibfehler,
+    DatenBeschaedigt,
+    DatenUnvollstaendig,
+    HmacFalsch,
+    GroesseFalsch,
+    CrcFalsch,
+};
 
+std::string ausgangText(Ausgang a, const Eintrag &e)
+{
+    switch (a) {
+    case Ausgang::KopfFehlt: return "lokaler Eintragskopf nicht gefunden";
+    case Ausgang::UeberDateiende: return "Daten reichen über das Dateiende hinaus";
+    case Ausgang::MethodeUnbekannt:
+        return "Kompressionsmethode " + std::to_string(e.datenMethode()) + " wird nicht unterstützt";
+    case Ausgang::AesLaengeUnbekannt: return "unbekannte AES-Schlüssellänge";
+    case Ausgang::ZuKurz: return "verschlüsselte Daten zu kurz";
+    case Ausgang::Lesefehler: return "Lesefehler";
+    case Ausgang::AbleitungFehlgeschlagen: return "Schlüsselableitung fehlgeschlagen";
+    case Ausgang::AesFehlt: return "AES nicht verfügbar";
+    case Ausgang::ZlibFehler: return "zlib-Fehler";
+    case Ausgang::AesFehler: return "AES-Fehler";
+    case Ausgang::Schreibfehler: return "Schreibfehler";
+    case Ausgang::DatenBeschaedigt: return "Daten beschädigt";
+    case Ausgang::DatenUnvollstaendig: return "Daten unvollständig";
+    case Ausgang::HmacFalsch: return "Prüfsumme (HMAC) falsch: Daten beschädigt";
+    case Ausgang::GroesseFalsch: return "Größe stimmt nicht";
+    case Ausgang::CrcFalsch: return "CRC-Fehler: Daten beschädigt";
+    case Ausgang::Ok:
+    case Ausgang::FalschesPasswort: break;
+    }
+    return {};
+}
+
+// One entry on its way to the sink: where its stored bytes are, the ciphers, and what came out.
+struct Lesung {
+    Lesung(const Archiv &a, const Eintrag &e, const std::string &p, Senke s, void *k)
+        : archiv(a), eintrag(e), passwort(p), senke(s), kontext(k)
+    {
+    }
+
+    const Archiv &archiv;
+    const Eintrag &eintrag;
+    const std::string &passwort;
+    Senke senke;
+    void *kontext;
+    uint64_t pos = 0;    // of the data: behind the local header, then behind the cipher's header
+    uint64_t laenge = 0; // of the data, without the cipher's header and authentication code
     std::unique_ptr<ZipCrypto> zc;
-    std::unique_ptr<sfx::Aes> aesSchluessel;
+    std::unique_ptr<sfx::Aes> aes;
     std::unique_ptr<AesCtr> ctr;
     std::unique_ptr<sfx::HmacSha1> hmac;
-    if (aes) {
-        if (e.aesStaerke < 1 || e.aesStaerke > 3) {
-            fehler = "unbekannte AES-Schlüssellänge";
-            return Ergebnis::Fehler;
-        }
-        const size_t kl = size_t(8 + 8 * e.aesStaerke); // 16, 24, 32
-        const size_t saltLaenge = kl / 2;
-        if (rest < saltLaenge + 2 + 10) {
-            fehler = "verschlüsselte Daten zu kurz";
-            return Ergebnis::Fehler;
-        }
-        uint8_t kopf[18];
-        if (!lesenAn(a.datei, pos, kopf, saltLaenge + 2)) {
-            fehler = "Lesefehler";
-            return Ergebnis::Fehler;
-        }
-        std::vector<uint8_t> schluessel(2 * kl + 2);
-        if (!sfx::pbkdf2Sha1(passwort, kopf, saltLaenge, 1000, schluessel.data(), schluessel.size())) {
-            fehler = "Schlüsselableitung fehlgeschlagen";
-            return Ergebnis::Fehler;
-        }
-        if (std::memcmp(schluessel.data() + 2 * kl, kopf + saltLaenge, 2) != 0)
-            return Ergebnis::FalschesPasswort;
-        aesSchluessel = std::make_unique<sfx::Aes>(schluessel.data(), kl);
-        hmac = std::make_unique<sfx::HmacSha1>(schluessel.data() + kl, kl);
-        if (!aesSchluessel->gueltig() || !hmac->gueltig()) {
-            fehler = "AES nicht verfügbar";
-            return Ergebnis::Fehler;
-        }
-        ctr = std::make_unique<AesCtr>(*aesSchluessel);
-        pos += saltLaenge + 2;
-        rest -= saltLaenge + 2 + 10;
-    } else if (verschluesselt) {
-        if (rest < 12) {
-            fehler = "verschlüsselte Daten zu kurz";
-            return Ergebnis::Fehler;
-        }
-        uint8_t kopf[12];
-        if (!lesenAn(a.datei, pos, kopf, 12)) {
-            fehler = "Lesefehler";
-            return Ergebnis::Fehler;
-        }
-        zc = std::make_unique<ZipCrypto>(passwort);
-        zc->entschluesseln(kopf, 12);
-        const uint8_t pruef = (e.flags & kDatenDeskriptor) ? uint8_t(e.dosZeit >> 8) : uint8_t(e.crc >> 24);
-        if (kopf[11] != pruef)
-            return Ergebnis::FalschesPasswort;
-        pos += 12;
-        rest -= 12;
-    }
-
-    const uint64_t datenLaenge = rest;
-    if (!sfx::suchen(a.datei, pos)) {
-        fehler = "Lesefehler";
-        return Ergebnis::Fehler;
-    }
-    z_stream z{};
-    if (methode == 8 && inflateInit2(&z, -MAX_WBITS) != Z_OK) {
-        fehler = "zlib-Fehler";
-        return Ergebnis::Fehler;
-    }
-    std::vector<uint8_t> ein(65536), aus(65536);
     uint32_t crc = uint32_t(crc32(0, nullptr, 0));
     uint64_t geschrieben = 0;
-    bool streamEnde = methode == 0;
-    Ergebnis ergebnis = Ergebnis::Ok;
-    auto ausgeben = [&](const uint8_t *p, size_t n) {
+
+    // Every byte for the sink passes here, so size and CRC count all of them.
+    bool ausgeben(const uint8_t *p, size_t n)
+    {
         crc = uint32_t(crc32(crc, p, uInt(n)));
         geschrieben += n;
         return n == 0 || senke(kontext, p, n);
-    };
-    while (ergebnis == Ergebnis::Ok && rest > 0) {
-        const size_t n = size_t(rest < ein.size() ? rest : ein.size());
-        if (std::fread(ein.data(), 1, n, a.datei) != n) {
-            fehler = "Lesefehler";
-            ergebnis = Ergebnis::Fehler;
-            break;
-        }
-        rest -= n;
-        if (hmac)
-            hmac->hinzu(ein.data(), n);
-        if (ctr && !ctr->anwenden(ein.data(), n)) {
-            fehler = "AES-Fehler";
-            ergebnis = Ergebnis::Fehler;
-            break;
-        }
-        if (zc)
-            zc->entschluesseln(ein.data(), n);
-        if (methode == 0) {
-            if (!ausgeben(ein.data(), n)) {
-                fehler = "Schreibfehler";
-                ergebnis = Ergebnis::Fehler;
-            }
-            continue;
-        }
-        z.next_in = ein.data();
-        z.avail_in = uInt(n);
-        while (z.avail_in > 0 && !streamEnde) {
-            z.next_out = aus.data();
-            z.avail_out = uInt(aus.size());
-            const int r = inflate(&z, Z_NO_FLUSH);
-            if (r != Z_OK && r != Z_STREAM_END && r != Z_BUF_ERROR) {
-                fehler = "Daten beschädigt";
-                ergebnis = Ergebnis::Fehler;
-                break;
-            }
-            if (!ausgeben(aus.data(), aus.size() - z.avail_out)) {
-                fehler = "Schreibfehler";
-                ergebnis = Ergebnis::Fehler;
-                break;
-            }
+    }
+};
+
+// The local header tells where the data start; they must end inside the file.
+Ausgang datenFinden(Lesung &l)
+{
+    const Archiv &a = l.archiv;
+    const Eintrag &e = l.eintrag;
+    uint8_t roh[zf::kLokalLaenge];
+    const zf::Lokal kopf =
+        lesenAn(a.datei, a.vorspann + e.lokalOffset, roh, sizeof roh) ? zf::lokalLesen(roh) : zf::Lokal{};
+    if (kopf.fehler != zf::Fehler::Keiner)
+        return Ausgang::KopfFehlt;
+    l.pos = a.vorspann + e.lokalOffset + kopf.datenAbstand();
+    l.laenge = e.kompGroesse;
+    if (l.pos + l.laenge > a.groesse)
+        return Ausgang::UeberDateiende;
+    const uint16_t methode = e.datenMethode();
+    return methode == 0 || methode == 8 ? Ausgang::Ok : Ausgang::MethodeUnbekannt;
+}
+
+// WinZip AES: salt and password check value in front of the data, the authentication code behind.
+Ausgang aesVorbereiten(Lesung &l)
+{
+    const Eintrag &e = l.eintrag;
+    if (e.aesStaerke < 1 || e.aesStaerke > 3)
+        return Ausgang::AesLaengeUnbekannt;
+    const size_t kl = size_t(8 + 8 * e.aesStaerke); // 16, 24, 32
+    const size_t saltLaenge = kl / 2;
+    if (l.laenge < saltLaenge + 2 + 10)
+        return Ausgang::ZuKurz;
+    uint8_t kopf[18];
+    if (!lesenAn(l.archiv.datei, l.pos, kopf, saltLaenge + 2))
+        return Ausgang::Lesefehler;
+    std::vector<uint8_t> schluessel(2 * kl + 2);
+    if (!sfx::pbkdf2Sha1(l.passwort, kopf, saltLaenge, 1000, schluessel.data(), schluessel.size()))
+        return Ausgang::AbleitungFehlgeschlagen;
+    if (std::memcmp(schluessel.data() + 2 * kl, kopf + saltLaenge, 2) != 0)
+        return Ausgang::FalschesPasswort;
+    l.aes = std::make_unique<sfx::Aes>(schluessel.data(), kl);
+    l.hmac = std::make_unique<sfx::HmacSha1>(schluessel.data() + kl, kl);
+    if (!l.aes->gueltig() || !l.hmac->gueltig())
+        return Ausgang::AesFehlt;
+    l.ctr = std::make_unique<AesCtr>(*l.aes);
+    l.pos += saltLaenge + 2;
+    l.laenge -= saltLaenge + 2 + 10;
+    return Ausgang::Ok;
+}
+
+// ZipCrypto: a 12-byte header whose last byte checks the password.
+Ausgang zipCryptoVorbereiten(Lesung &l)
+{
+    const Eintrag &e = l.eintrag;
+    if (l.laenge < 12)
+        return Ausgang::ZuKurz;
+    uint8_t kopf[12];
+    if (!lesenAn(l.archiv.datei, l.pos, kopf, 12))
+        return Ausgang::Lesefehler;
+    l.zc = std::make_unique<ZipCrypto>(l.passwort);
+    l.zc->entschluesseln(kopf, 12);
+    const uint8_t pruef = (e.flags & kDatenDeskriptor) ? uint8_t(e.dosZeit >> 8) : uint8_t(e.crc >> 24);
+    if (kopf[11] != pruef)
+        return Ausgang::FalschesPasswort;
+    l.pos += 12;
+    l.laenge -= 12;
+    return Ausgang::Ok;
+}
+
+Ausgang entschluesselungVorbereiten(Lesung &l)
+{
+    if (l.eintrag.methode == kMethodeAes)
+        return aesVorbereiten(l);
+    if (l.eintrag.flags & kVerschluesselt)
+        return zipCryptoVorbereiten(l);
+    return Ausgang::Ok;
+}
+
+// The next block of data, decrypted; the authentication code covers the encrypted bytes.
+Ausgang blockLesen(Lesung &l, uint8_t *p, size_t n)
+{
+    if (std::fread(p, 1, n, l.archiv.datei) != n)
+        return Ausgang::Lesefehler;
+    if (l.hmac)
+        l.hmac->hinzu(p, n);
+    if (l.ctr && !l.ctr->anwenden(p, n))
+        return Ausgang::AesFehler;
+    if (l.zc)
+        l.zc->entschluesseln(p, n);
+    return Ausgang::Ok;
+}
+
+// Raw deflate into the sink. Data behind the end of the stream are still read (the
+// authentication code covers them) but no longer inflated.
+class Inflater
+{
+public:
+    ~Inflater()
+    {
+        if (m_bereit)
+            inflateEnd(&m_z);
+    }
+    bool starten()
+    {
+        m_bereit = inflateInit2(&m_z, -MAX_WBITS) == Z_OK;
+        return m_bereit;
+    }
+
+    Ausgang hinein(Lesung &l, uint8_t *p, size_t n)
+    {
+        m_z.next_in = p;
+        m_z.avail_in = uInt(n);
+        while (m_z.avail_in > 0 && !m_ende) {
+            m_z.next_out = m_aus.data();
+            m_z.avail_out = uInt(m_aus.size());
+            const int r = inflate(&m_z, Z_NO_FLUSH);
+            if (r != Z_OK && r != Z_STREAM_END && r != Z_BUF_ERROR)
+                return Ausgang::DatenBeschaedigt;
+            if (!l.ausgeben(m_aus.data(), m_aus.size() - m_z.avail_out))
+                return Ausgang::Schreibfehler;
             if (r == Z_STREAM_END)
-                streamEnde = true;
+                m_ende = true;
             else if (r == Z_BUF_ERROR)
                 break;
         }
+        return Ausgang::Ok;
     }
-    // Output still held back by inflate.
-    while (ergebnis == Ergebnis::Ok && !streamEnde) {
-        z.next_in = nullptr;
-        z.avail_in = 0;
-        z.next_out = aus.data();
-        z.avail_out = uInt(aus.size());
-        const int r = inflate(&z, Z_FINISH);
-        const size_t n = aus.size() - z.avail_out;
-        if (!ausgeben(aus.data(), n)) {
-            fehler = "Schreibfehler";
-            ergebnis = Ergebnis::Fehler;
-        } else if (r == Z_STREAM_END) {
-            streamEnde = true;
-        } else if (n == 0) {
-            fehler = "Daten unvollständig";
-            ergebnis = Ergebnis::Fehler;
-        }
-    }
-    if (methode == 8)
-        inflateEnd(&z);
-    if (ergebnis != Ergebnis::Ok)
-        return ergebnis;
 
-    if (hmac) {
+    // Output still held back by inflate.
+    Ausgang abschliessen(Lesung &l)
+    {
+        while (!m_ende) {
+            m_z.next_in = nullptr;
+            m_z.avail_in = 0;
+            m_z.next_out = m_aus.data();
+            m_z.avail_out = uInt(m_aus.size());
+            const int r = inflate(&m_z, Z_FINISH);
+            const size_t n = m_aus.size() - m_z.avail_out;
+            if (!l.ausgeben(m_aus.data(), n))
+                return Ausgang::Schreibfehler;
+            if (r == Z_STREAM_END)
+                m_ende = true;
+            else if (n == 0)
+                return Ausgang::DatenUnvollstaendig;
+        }
+        return Ausgang::Ok;
+    }
+
+private:
+    z_stream m_z{};
+    bool m_bereit = false;
+    bool m_ende = false;
+    std::vector<uint8_t> m_aus = std::vector<uint8_t>(65536);
+};
+
+// Read, decrypt, inflate, into the sink: block by block.
+Ausgang datenStrom(Lesung &l)
+{
+    if (!sfx::suchen(l.archiv.datei, l.pos))
+        return Ausgang::Lesefehler;
+    const bool gepackt = l.eintrag.datenMethode() == 8;
+    Inflater inflater;
+    if (gepackt && !inflater.starten())
+        return Ausgang::ZlibFehler;
+    std::vector<uint8_t> ein(65536);
+    for (uint64_t rest = l.laenge; rest > 0;) {
+        const size_t n = size_t(rest < ein.size() ? rest : ein.size());
+        Ausgang r = blockLesen(l, ein.data(), n);
+        if (r == Ausgang::Ok && gepackt)
+            r = inflater.hinein(l, ein.data(), n);
+        else if (r == Ausgang::Ok && !l.ausgeben(ein.data(), n))
+            r = Ausgang::Schreibfehler;
+        if (r != Ausgang::Ok)
+            return r;
+        rest -= n;
+    }
+    return gepackt ? inflater.abschliessen(l) : Ausgang::Ok;
+}
+
+// After the data: the authentication code, the size and the CRC.
+Ausgang abschlussPruefen(Lesung &l)
+{
+    const Eintrag &e = l.eintrag;
+    if (l.hmac) {
         uint8_t gelesen[10], berechnet[20];
-        if (!lesenAn(a.datei, pos + datenLaenge, gelesen, 10)) {
-            fehler = "Lesefehler";
-            return Ergebnis::Fehler;
-        }
-        hmac->ergebnis(berechnet);
-        if (std::memcmp(gelesen, berechnet, 10) != 0) {
-            fehler = "Prüfsumme (HMAC) falsch: Daten beschädigt";
-            return Ergebnis::Fehler;
-        }
+        if (!lesenAn(l.archiv.datei, l.pos + l.laenge, gelesen, 10))
+            return Ausgang::Lesefehler;
+        l.hmac->ergebnis(berechnet);
+        if (std::memcmp(gelesen, berechnet, 10) != 0)
+            return Ausgang::HmacFalsch;
     }
-    if (geschrieben != e.groesse) {
-        fehler = "Größe stimmt nicht";
-        return Ergebnis::Fehler;
-    }
+    if (l.geschrieben != e.groesse)
+        return Ausgang::GroesseFalsch;
     // AE-2 stores no CRC; the HMAC above vouches for the data.
-    if (!(aes && e.aesVersion == 2) && crc != e.crc) {
+    if (!(e.methode == kMethodeAes && e.aesVersion == 2) && l.crc != e.crc) {
         // A wrong ZipCrypto password passes the one-byte check now and then.
-        if (zc)
-            return Ergebnis::FalschesPasswort;
-        fehler = "CRC-Fehler: Daten beschädigt";
-        return Ergebnis::Fehler;
+        return l.zc ? Ausgang::FalschesPasswort : Ausgang::CrcFalsch;
     }
-    return Ergebnis::Ok;
+    return Ausgang::Ok;
+}
+
+Ergebnis eintragLesen(const Archiv &a, const Eintrag &e, const std::string &passwort, Senke senke,
+                      void *kontext, std::string &fehler)
+{
+    Lesung l(a, e, passwort, senke, kontext);
+    Ausgang r = Ausgang::Ok;
+    for (Ausgang (*schritt)(Lesung &) : {datenFinden, entschluesselungVorbereiten, datenStrom, abschlussPruefen}) {
+        r = schritt(l);
+        if (r != Ausgang::Ok)
+            break;
+    }
+    if (r == Ausgang::Ok)
+        return Ergebnis::Ok;
+    if (r == Ausgang::FalschesPasswort)
+        return Ergebnis::FalschesPasswort;
+    fehler = ausgangText(r, e);
+    return Ergebnis::Fehler;
 }
 
 // ---------------------------------------------------------------- extraction

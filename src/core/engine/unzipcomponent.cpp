@@ -3,6 +3,7 @@
 #include "core/common/zieldatei.h"
 #include "core/engine/statustexte.h"
 #include "core/engine/zipzugriff.h"
+#include "zipformat/zipformat.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -15,18 +16,11 @@
 using namespace Qt::StringLiterals;
 using namespace kasto::engine;
 using kasto::ZielDatei;
+namespace zipformat = kasto::zipformat;
 
 namespace {
 
 constexpr qint64 blockSize = 256 * 1024;
-
-quint64 le(const zip_uint8_t *p, int n)
-{
-    quint64 v = 0;
-    for (int i = n - 1; i >= 0; --i)
-        v = v << 8 | p[i];
-    return v;
-}
 
 // Modification time: from the extended timestamp (Info-ZIP) or the NTFS times (7-Zip) of the
 // central directory when there is one, else the DOS time (2-second steps, local time).
@@ -35,11 +29,11 @@ time_t aenderungsZeit(zip_t *za, zip_uint64_t index, const zip_stat_t &st)
     zip_uint16_t len = 0;
     const zip_uint8_t *d = zip_file_extra_field_get_by_id(za, index, 0x5455, 0, &len, ZIP_FL_CENTRAL);
     if (d && len >= 5 && (d[0] & 1))
-        return time_t(qint32(le(d + 1, 4)));
+        return time_t(qint32(zipformat::le32(d + 1)));
     d = zip_file_extra_field_get_by_id(za, index, 0x000a, 0, &len, ZIP_FL_CENTRAL);
-    if (d && len >= 32 && le(d + 4, 2) == 1 && le(d + 6, 2) >= 24) {
+    if (d && len >= 32 && zipformat::le16(d + 4) == 1 && zipformat::le16(d + 6) >= 24) {
         // 100 ns steps since 1601
-        const quint64 ft = le(d + 8, 8);
+        const quint64 ft = zipformat::le64(d + 8);
         if (ft > 116444736000000000ULL)
             return time_t((ft - 116444736000000000ULL) / 10000000ULL);
     }

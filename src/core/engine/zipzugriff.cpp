@@ -1,6 +1,7 @@
 #include "core/engine/zipzugriff.h"
 
 #include "core/engine/statustexte.h"
+#include "zipformat/zipformat.h"
 
 #include <QDir>
 #include <QMessageAuthenticationCode>
@@ -11,57 +12,21 @@ using namespace Qt::StringLiterals;
 
 namespace kasto::engine {
 
-namespace {
-
-quint32 le32(const char *p)
-{
-    const auto *u = reinterpret_cast<const unsigned char *>(p);
-    return quint32(u[0]) | quint32(u[1]) << 8 | quint32(u[2]) << 16 | quint32(u[3]) << 24;
-}
-quint64 le64(const char *p) { return quint64(le32(p)) | quint64(le32(p + 4)) << 32; }
-quint16 le16(const char *p)
-{
-    const auto *u = reinterpret_cast<const unsigned char *>(p);
-    return quint16(u[0] | u[1] << 8);
-}
-
-} // namespace
-
 qint64 vorspannBytes(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return -1;
     const qint64 size = f.size();
-    const qint64 tailLen = qMin<qint64>(size, 0xFFFF + 22);
-    if (tailLen < 22 || !f.seek(size - tailLen))
+    const qint64 tailLen = qint64(zipformat::endeBereich(quint64(size)));
+    if (!f.seek(size - tailLen))
         return -1;
     const QByteArray tail = f.read(tailLen);
     if (tail.size() != tailLen)
         return -1;
-    // The record whose comment reaches exactly to the end of the file.
-    for (qint64 i = tailLen - 22; i >= 0; --i) {
-        const char *p = tail.constData() + i;
-        if (le32(p) != 0x06054b50 || i + 22 + le16(p + 20) != tailLen)
-            continue;
-        const qint64 eocd = size - tailLen + i;
-        quint64 cdSize = le32(p + 12);
-        quint64 cdOffset = le32(p + 16);
-        qint64 recordPos = eocd;
-        // ZIP64: locator right before, its end record 56 bytes before that.
-        if (eocd >= 20 + 56) {
-            char buf[56];
-            if (f.seek(eocd - 20) && f.read(buf, 20) == 20 && le32(buf) == 0x07064b50
-                && f.seek(eocd - 20 - 56) && f.read(buf, 56) == 56 && le32(buf) == 0x06064b50) {
-                cdSize = le64(buf + 40);
-                cdOffset = le64(buf + 48);
-                recordPos = eocd - 20 - 56;
-            }
-        }
-        const qint64 leading = recordPos - qint64(cdSize) - qint64(cdOffset);
-        return leading < 0 ? -1 : leading;
-    }
-    return -1;
+    const zipformat::Bytes bytes(reinterpret_cast<const uint8_t *>(tail.constData()), size_t(tail.size()));
+    const zipformat::EndeErgebnis ende = zipformat::endeFinden(bytes, quint64(size));
+    return ende.fehler == zipformat::Fehler::Keiner ? qint64(ende.ende.vorspann) : -1;
 }
 
 ZipHandle oeffneLesend(const QString &path, qint64 *vorspann, QString *grundText)

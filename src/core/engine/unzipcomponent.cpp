@@ -65,10 +65,10 @@ ZipHandle oeffne(UnzipComponent *self, const QString &zipFile, qint64 *vorspann)
         emit self->StatusText(texte::keinArchivName());
         return {};
     }
-    QString warum;
-    ZipHandle za = oeffneLesend(zipFile, vorspann, &warum);
+    int code = ZIP_ER_OK;
+    ZipHandle za = oeffneLesend(zipFile, vorspann, &code);
     if (!za)
-        emit self->StatusText(texte::archivFehler(zipFile, warum));
+        emit self->StatusText(texte::archivFehler(zipFile, grund(code)));
     return za;
 }
 

@@ -26,11 +26,11 @@ struct Quelle {
     bool ordner = false; // an empty folder, stored as "name/"
 };
 
-// Files of `ordner` matching `muster`, with the subfolders when `rekursiv`. With `ordnerEintraege`
-// a subfolder that yields no file and has no subfolders of its own is listed as a folder, so that
-// unpacking brings back the whole tree; folders that hold something come back through the names
-// of what they hold, and the listing stays free of rows that say nothing.
-void sammle(const QString &ordner, const QString &muster, bool rekursiv, bool system, bool ordnerEintraege,
+// Files of `ordner` matching `muster` (all when null), with the subfolders when `rekursiv`. With
+// `ordnerEintraege` a subfolder that yields no file and has no subfolders of its own is listed as
+// a folder, so that unpacking brings back the whole tree; folders that hold something come back
+// through the names of what they hold, and the listing stays free of rows that say nothing.
+void sammle(const QString &ordner, const Muster *muster, bool rekursiv, bool system, bool ordnerEintraege,
             const QString &ausser, QList<Quelle> *out, int tiefe = 0)
 {
     const QDir d(ordner);
@@ -39,7 +39,7 @@ void sammle(const QString &ordner, const QString &muster, bool rekursiv, bool sy
     for (const QFileInfo &f : d.entryInfoList(QDir::Files | QDir::NoDotAndDotDot | versteckt, QDir::Name)) {
         if (!f.isFile() || f.canonicalFilePath() == ausser)
             continue;
-        if (muster == u"*.*"_s || passtMuster(f.fileName(), muster, Qt::CaseInsensitive))
+        if (!muster || muster->passt(f.fileName()))
             out->append({f.absoluteFilePath()});
     }
     if (!rekursiv)
@@ -278,7 +278,9 @@ bool ZipComponent::AddFiles(const QStringList &angaben)
                 }
             }
             // Without paths there is no tree to keep.
-            sammle(ordner, muster, m_subfolders, m_systemFiles, !m_noPaths, archivEcht, &dateien);
+            const Muster m(muster, Qt::CaseInsensitive);
+            sammle(ordner, muster == u"*.*"_s ? nullptr : &m, m_subfolders, m_systemFiles, !m_noPaths, archivEcht,
+                   &dateien);
         }
         if (dateien.size() == vorher) {
             emit StatusText(texte::keineDateien(angabe));
@@ -371,13 +373,13 @@ bool ZipComponent::DeleteFiles(const QString &nameOrPattern)
     }
     const bool alle = nameOrPattern == u"*.*"_s;
     const bool muster = nameOrPattern.contains(u'*') || nameOrPattern.contains(u'?');
+    const Muster passt(nameOrPattern, Qt::CaseInsensitive);
     QStringList weg;
     auto aendern = [&](zip_t *za) {
         const zip_int64_t n = zip_get_num_entries(za, 0);
         for (zip_int64_t i = 0; i < n; ++i) {
             const QString name = eintragName(za, zip_uint64_t(i));
-            const bool treffer = alle || (muster ? passtMuster(name, nameOrPattern, Qt::CaseInsensitive)
-                                                 : name == nameOrPattern);
+            const bool treffer = alle || (muster ? passt.passt(name) : name == nameOrPattern);
             if (treffer && zip_delete(za, zip_uint64_t(i)) == 0)
                 weg << name;
         }

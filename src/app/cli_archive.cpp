@@ -1,6 +1,7 @@
 // list / test / extract / add / delete: the ZIP components without windows.
 #include "cli.h"
 
+#include "core/common/zeilentext.h"
 #include "core/engine/unzipcomponent.h"
 #include "core/engine/zipcomponent.h"
 
@@ -133,13 +134,6 @@ void richteEin(UnzipComponent &u, const Optionen &o, Bericht &b)
     u.ueberschreibenFrage = [ja](const QString &) { return ja ? Ueberschreiben::Ja : Ueberschreiben::Nein; };
 }
 
-QString datumText(int day, int month, int year, int hour, int minute)
-{
-    const auto zwei = [](int v) { return QString::number(v).rightJustified(2, u'0'); };
-    return zwei(day) + u'.' + zwei(month) + u'.' + (year >= 80 ? u"19"_s : u"20"_s) + zwei(year) + u"  "_s
-           + zwei(hour) + u':' + zwei(minute);
-}
-
 int cmdList(const Command &c, const QStringList &args)
 {
     Optionen o;
@@ -152,7 +146,7 @@ int cmdList(const Command &c, const QStringList &args)
                      [](qint64 size, qint64 packed, int ratio, int month, int day, int year, int hour, int minute,
                         const QString &name, const QString &path) {
                          out(u"%1\t%2\t%3\t%4%\t%5"_s.arg(path + name).arg(size).arg(packed).arg(ratio)
-                                 .arg(datumText(day, month, year, hour, minute)));
+                                 .arg(kasto::datumText(day, month, year, hour, minute)));
                      });
     u.setZipFile(o.frei.at(0));
     return b.ende(u.ListArchive(), true);

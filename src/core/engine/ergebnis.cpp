@@ -76,4 +76,25 @@ Grund Ergebnis::ursache() const
     return Grund::Ok;
 }
 
+void Ergebnis::zaehle(const EintragErgebnis &eintrag)
+{
+    if (eintrag.grund == Grund::Ok) {
+        ++erledigt;
+        return;
+    }
+    if (eintrag.grund == Grund::Uebersprungen)
+        ++uebersprungen;
+    else
+        ++fehlgeschlagen;
+    probleme.append(eintrag);
+}
+
+bool Ergebnis::scheitert(Grund g, const QString &t, int zipCode)
+{
+    grund = g;
+    text = t;
+    zipFehler = zipCode;
+    return false;
+}
+
 } // namespace kasto::engine

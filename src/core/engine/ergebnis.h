@@ -67,6 +67,11 @@ struct Ergebnis {
     bool ok() const { return grund == Grund::Ok && fehlgeschlagen == 0; }
     // The reason to act on: the call's own, else that of the last failed entry, else Ok.
     Grund ursache() const;
+
+    // Counts an entry's outcome; a failed or skipped one is also kept in `probleme`.
+    void zaehle(const EintragErgebnis &eintrag);
+    // The call fails as a whole. False, for the caller to return.
+    bool scheitert(Grund g, const QString &t, int zipCode = 0);
 };
 
 } // namespace kasto::engine

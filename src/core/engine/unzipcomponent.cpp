@@ -65,17 +65,13 @@ bool durchSymlink(const QString &root, const QString &rel)
 ZipHandle oeffne(const QString &zipFile, qint64 *vorspann, Ergebnis *fehler)
 {
     if (zipFile.isEmpty()) {
-        fehler->grund = Grund::KeinArchivName;
-        fehler->text = texte::keinArchivName();
+        fehler->scheitert(Grund::KeinArchivName, texte::keinArchivName());
         return {};
     }
     int code = ZIP_ER_OK;
     ZipHandle za = oeffneLesend(zipFile, vorspann, &code);
-    if (!za) {
-        fehler->grund = grundVonZip(code);
-        fehler->text = texte::archivFehler(zipFile, grund(code));
-        fehler->zipFehler = code;
-    }
+    if (!za)
+        fehler->scheitert(grundVonZip(code), texte::archivFehler(zipFile, grund(code)), code);
     return za;
 }
 
@@ -353,18 +349,11 @@ EintragErgebnis UnzipComponent::Lauf::uebersprungen(const Eintrag &e) const
 // Every outcome is counted and reported here.
 void UnzipComponent::Lauf::melde(const EintragErgebnis &r)
 {
+    m_ergebnis.zaehle(r);
     m_ergebnis.text = r.text;
     emit m_u.StatusText(r.text);
-    if (r.grund == Grund::Ok) {
-        ++m_ergebnis.erledigt;
-        return;
-    }
-    if (r.grund == Grund::Uebersprungen)
-        ++m_ergebnis.uebersprungen;
-    else
-        ++m_ergebnis.fehlgeschlagen;
-    m_ergebnis.probleme.append(r);
-    emit m_u.EintragProblem(r);
+    if (r.grund != Grund::Ok)
+        emit m_u.EintragProblem(r);
 }
 
 // The closing progress and summary; keeps a password that worked. True when no entry failed.
@@ -402,11 +391,8 @@ UnzipComponent::~UnzipComponent() = default;
 
 bool UnzipComponent::scheitern(Grund grund, const QString &text, int zipFehler)
 {
-    m_ergebnis.grund = grund;
-    m_ergebnis.text = text;
-    m_ergebnis.zipFehler = zipFehler;
     emit StatusText(text);
-    return false;
+    return m_ergebnis.scheitert(grund, text, zipFehler);
 }
 
 bool UnzipComponent::ListArchive()

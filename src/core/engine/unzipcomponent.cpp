@@ -205,6 +205,7 @@ Eintrag UnzipComponent::Lauf::beschreibe(zip_uint64_t index) const
     return e;
 }
 
+// One entry: refused by its name, a folder, kept, or read.
 EintragErgebnis UnzipComponent::Lauf::schritt(const Eintrag &e)
 {
     if (e.rel.isEmpty() && !(e.ordner && m_test))

@@ -150,7 +150,9 @@ class ZipComponent::Hinzufuegen
 public:
     explicit Hinzufuegen(ZipComponent &z) : m_z(z), m_archivEcht(QFileInfo(z.m_zipFile).canonicalFilePath()) {}
     QList<Quelle> quellen(const QStringList &angaben);
-    bool fuegeEin(zip_t *za, const Quelle &q, const SchreibPasswortAntwort &pw);
+    // Asks for the password of the new entries; false when none was given.
+    bool fragePasswort();
+    bool fuegeEin(zip_t *za, const Quelle &q);
     void neueEintraege(zip_t *za, QStringList *namen, QList<bool> *neu) const;
 
 private:
@@ -160,6 +162,8 @@ private:
     ZipComponent &m_z;
     const QString m_archivEcht; // never added to itself
     QSet<zip_uint64_t> m_unsere;
+    zip_uint16_t m_verfahren = ZIP_EM_NONE;
+    QByteArray m_passwort;
 };
 
 // What to add, path by path. A path that yields nothing is reported; the others are still added.
@@ -210,8 +214,18 @@ void ZipComponent::Hinzufuegen::problem(const QString &angabe, Grund grund, cons
     emit m_z.EintragProblem(p);
 }
 
+bool ZipComponent::Hinzufuegen::fragePasswort()
+{
+    SchreibPasswortAntwort pw;
+    if (m_z.passwortFrage)
+        pw = m_z.passwortFrage({m_z.m_zipFile});
+    m_verfahren = pw.verfahren == Verschluesselung::ZipCrypto ? ZIP_EM_TRAD_PKWARE : ZIP_EM_AES_256;
+    m_passwort = pw.passwort.toUtf8();
+    return !pw.abbruch && !pw.passwort.isEmpty();
+}
+
 // One file or empty folder as a new entry (or in place of one of the same name).
-bool ZipComponent::Hinzufuegen::fuegeEin(zip_t *za, const Quelle &q, const SchreibPasswortAntwort &pw)
+bool ZipComponent::Hinzufuegen::fuegeEin(zip_t *za, const Quelle &q)
 {
     const QString name = speicherName(q.pfad, m_z.m_noPaths) + (q.ordner ? u"/"_s : QString());
     const QByteArray local = QFile::encodeName(q.pfad);
@@ -240,9 +254,7 @@ bool ZipComponent::Hinzufuegen::fuegeEin(zip_t *za, const Quelle &q, const Schre
     // A folder entry has nothing to hide (zip -e leaves them plain too).
     if (!m_z.m_usePassword || q.ordner)
         return true;
-    const zip_uint16_t em = pw.verfahren == Verschluesselung::ZipCrypto ? ZIP_EM_TRAD_PKWARE : ZIP_EM_AES_256;
-    const QByteArray passwort = pw.passwort.toUtf8();
-    return zip_file_set_encryption(za, i, em, passwort.constData()) == 0
+    return zip_file_set_encryption(za, i, m_verfahren, m_passwort.constData()) == 0
            || m_z.zipFehler(zip_error_code_zip(zip_get_error(za)));
 }
 
@@ -385,15 +397,10 @@ bool ZipComponent::AddFiles(const QStringList &angaben)
             m_ergebnis.grund = Grund::KeineDateien; // no path was given
         return false;
     }
-    SchreibPasswortAntwort pw;
-    if (m_usePassword) {
-        if (passwortFrage)
-            pw = passwortFrage({m_zipFile});
-        if (pw.abbruch || pw.passwort.isEmpty())
-            return scheitern(Grund::KeinPasswort, texte::keinPasswortGesetzt());
-    }
+    if (m_usePassword && !h.fragePasswort())
+        return scheitern(Grund::KeinPasswort, texte::keinPasswortGesetzt());
     auto aendern = [&](zip_t *za) {
-        return std::all_of(dateien.cbegin(), dateien.cend(), [&](const Quelle &q) { return h.fuegeEin(za, q, pw); });
+        return std::all_of(dateien.cbegin(), dateien.cend(), [&](const Quelle &q) { return h.fuegeEin(za, q); });
     };
     auto neue = [&h](zip_t *za, QStringList *namen, QList<bool> *neu) { h.neueEintraege(za, namen, neu); };
     bool geleert = false;

@@ -1,6 +1,7 @@
 // list / test / extract / add / delete: the ZIP components without windows.
 #include "cli.h"
 
+#include "core/common/zeilentext.h"
 #include "core/engine/unzipcomponent.h"
 #include "core/engine/zipcomponent.h"
 
@@ -87,38 +88,42 @@ bool frageTerminal(const QString &prompt, QString *antwort)
     return true;
 }
 
-bool istFehlerText(const QString &t)
-{
-    for (const auto &p : {u"Fehler"_s, u"Abgelehnt"_s, u"Abgebrochen"_s, u"Kein"_s, u"Übersprungen"_s})
-        if (t.startsWith(p))
-            return true;
-    return false;
-}
-
-// Collects the status texts of a component; errors go to stderr, and on success the last text.
+// What kasto-cli says about component calls, read from their results: each entry's problem on
+// stderr as it happens, a call's own failure after it, and at the end, when every call
+// succeeded, the closing report of the last one (unless that line was just said).
 class Bericht
 {
 public:
-    void text(const QString &t)
+    void problem(const EintragErgebnis &p) { sage(p.text); }
+    void nach(const Ergebnis &e)
     {
-        m_letzter = t;
-        if (istFehlerText(t))
-            error(t);
+        if (e.grund != Grund::Ok)
+            sage(e.text);
+        m_ok = m_ok && e.ok();
+        m_schluss = e.text;
     }
-    int ende(bool ok, bool leise = false)
+    int ende(bool leise = false)
     {
-        if (ok && !leise && !m_letzter.isEmpty() && !istFehlerText(m_letzter))
-            error(m_letzter);
-        return ok ? Ok : Failed;
+        if (m_ok && !leise && !m_schluss.isEmpty() && m_schluss != m_gesagt)
+            error(m_schluss);
+        return m_ok ? Ok : Failed;
     }
 
 private:
-    QString m_letzter;
+    void sage(const QString &t)
+    {
+        error(t);
+        m_gesagt = t;
+    }
+
+    bool m_ok = true;
+    QString m_gesagt;
+    QString m_schluss;
 };
 
 void richteEin(UnzipComponent &u, const Optionen &o, Bericht &b)
 {
-    QObject::connect(&u, &UnzipComponent::StatusText, [&b](const QString &t) { b.text(t); });
+    QObject::connect(&u, &UnzipComponent::EintragProblem, [&b](const EintragErgebnis &p) { b.problem(p); });
     u.passwortFrage = [o](const LesePasswortFrage &f) {
         LesePasswortAntwort a;
         if (o.passwortGesetzt) {
@@ -133,13 +138,6 @@ void richteEin(UnzipComponent &u, const Optionen &o, Bericht &b)
     u.ueberschreibenFrage = [ja](const QString &) { return ja ? Ueberschreiben::Ja : Ueberschreiben::Nein; };
 }
 
-QString datumText(int day, int month, int year, int hour, int minute)
-{
-    const auto zwei = [](int v) { return QString::number(v).rightJustified(2, u'0'); };
-    return zwei(day) + u'.' + zwei(month) + u'.' + (year >= 80 ? u"19"_s : u"20"_s) + zwei(year) + u"  "_s
-           + zwei(hour) + u':' + zwei(minute);
-}
-
 int cmdList(const Command &c, const QStringList &args)
 {
     Optionen o;
@@ -152,10 +150,12 @@ int cmdList(const Command &c, const QStringList &args)
                      [](qint64 size, qint64 packed, int ratio, int month, int day, int year, int hour, int minute,
                         const QString &name, const QString &path) {
                          out(u"%1\t%2\t%3\t%4%\t%5"_s.arg(path + name).arg(size).arg(packed).arg(ratio)
-                                 .arg(datumText(day, month, year, hour, minute)));
+                                 .arg(kasto::datumText(day, month, year, hour, minute)));
                      });
     u.setZipFile(o.frei.at(0));
-    return b.ende(u.ListArchive(), true);
+    u.ListArchive();
+    b.nach(u.ergebnis());
+    return b.ende(true);
 }
 
 int extractOrTest(const Command &c, const QStringList &args, bool test)
@@ -170,12 +170,15 @@ int extractOrTest(const Command &c, const QStringList &args, bool test)
     u.setTestOnly(test);
     if (!test)
         u.setTargetFolder(o.frei.takeFirst());
-    if (o.frei.isEmpty())
-        return b.ende(u.ExtractAll());
-    bool ok = true;
-    for (const QString &e : o.frei)
-        ok = u.ExtractFile(e) && ok;
-    return b.ende(ok);
+    if (o.frei.isEmpty()) {
+        u.ExtractAll();
+        b.nach(u.ergebnis());
+    }
+    for (const QString &e : o.frei) {
+        u.ExtractFile(e);
+        b.nach(u.ergebnis());
+    }
+    return b.ende();
 }
 
 int cmdAdd(const Command &c, const QStringList &args)
@@ -185,7 +188,7 @@ int cmdAdd(const Command &c, const QStringList &args)
         return usage(c);
     ZipComponent z;
     Bericht b;
-    QObject::connect(&z, &ZipComponent::StatusText, [&b](const QString &t) { b.text(t); });
+    QObject::connect(&z, &ZipComponent::EintragProblem, [&b](const EintragErgebnis &p) { b.problem(p); });
     z.setZipFile(o.frei.takeFirst());
     z.setSubfolders(o.rekursiv);
     z.setSystemFiles(o.system);
@@ -211,7 +214,9 @@ int cmdAdd(const Command &c, const QStringList &args)
         }
         return a;
     };
-    return b.ende(z.AddFiles(o.frei));
+    z.AddFiles(o.frei);
+    b.nach(z.ergebnis());
+    return b.ende();
 }
 
 int cmdDelete(const Command &c, const QStringList &args)
@@ -221,12 +226,12 @@ int cmdDelete(const Command &c, const QStringList &args)
         return usage(c);
     ZipComponent z;
     Bericht b;
-    QObject::connect(&z, &ZipComponent::StatusText, [&b](const QString &t) { b.text(t); });
     z.setZipFile(o.frei.takeFirst());
-    bool ok = true;
-    for (const QString &p : o.frei)
-        ok = z.DeleteFiles(p) && ok;
-    return b.ende(ok);
+    for (const QString &p : o.frei) {
+        z.DeleteFiles(p);
+        b.nach(z.ergebnis());
+    }
+    return b.ende();
 }
 
 } // namespace

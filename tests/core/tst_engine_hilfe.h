@@ -47,6 +47,7 @@ struct Eintrag {
     QByteArray daten;
     zip_flags_t flags = ZIP_FL_ENC_UTF_8;
     time_t mtime = 0; // 0: now
+    zip_int32_t methode = ZIP_CM_DEFAULT;
 };
 
 // Writes an archive with exactly these names (libzip does not judge them).
@@ -59,7 +60,8 @@ inline bool baueArchiv(const QString &pfad, const QList<Eintrag> &eintraege)
     for (const Eintrag &e : eintraege) {
         zip_source_t *src = zip_source_buffer(za, e.daten.constData(), zip_uint64_t(e.daten.size()), 0);
         const zip_int64_t idx = src ? zip_file_add(za, e.name.constData(), src, e.flags) : -1;
-        if (idx < 0 || (e.mtime && zip_file_set_mtime(za, zip_uint64_t(idx), e.mtime, 0) != 0)) {
+        if (idx < 0 || (e.mtime && zip_file_set_mtime(za, zip_uint64_t(idx), e.mtime, 0) != 0)
+            || (e.methode != ZIP_CM_DEFAULT && zip_set_file_compression(za, zip_uint64_t(idx), e.methode, 0) != 0)) {
             zip_discard(za);
             return false;
         }

@@ -13,9 +13,29 @@
 
 using namespace Qt::StringLiterals;
 using namespace enginetest;
+using kasto::engine::Ergebnis;
+using kasto::engine::EintragErgebnis;
+using kasto::engine::Grund;
 using kasto::engine::Ueberschreiben;
 
 namespace {
+
+// A stored entry whose data has one byte flipped: only the CRC can tell.
+bool mitCrcFehler(const QString &zip, const QList<Eintrag> &davor, const QByteArray &name)
+{
+    const QByteArray daten = testutil::randomBytes(5000, 11);
+    QList<Eintrag> alle = davor;
+    alle.append(Eintrag{name, daten, ZIP_FL_ENC_UTF_8, 0, ZIP_CM_STORE});
+    alle.append(Eintrag{"b.txt", "b"});
+    if (!baueArchiv(zip, alle))
+        return false;
+    QByteArray bytes = testutil::readFile(zip);
+    const qsizetype at = bytes.indexOf(daten.left(64));
+    if (at < 0)
+        return false;
+    bytes[at + 2500] = char(bytes[at + 2500] ^ 0x01);
+    return testutil::writeFile(zip, bytes);
+}
 
 // A tree with nested folders, an empty file, umlaut names and data of both kinds.
 void baueQuelle(const QString &root)
@@ -440,6 +460,125 @@ private slots:
         QCOMPARE(fi.lastModified(), zeit);
         QVERIFY(u.ExtractFile(u"bin/daten.txt"_s));
         QVERIFY(!QFileInfo(ziel + u"/bin/daten.txt"_s).isExecutable());
+    }
+
+    // Every call leaves its reason as a value, with the text it showed last. A call that fails as
+    // a whole has a reason of its own; failed entries carry theirs.
+    void ergebnisGrund_data()
+    {
+        QTest::addColumn<QString>("fall");
+        QTest::addColumn<bool>("test");
+        QTest::addColumn<QString>("eintrag"); // ExtractFile with it; "" = ExtractAll
+        QTest::addColumn<Grund>("grund");
+        QTest::addColumn<bool>("ganzerAufruf");
+        QTest::newRow("missing archive") << u"fehlt"_s << true << QString() << Grund::NichtGefunden << true;
+        QTest::newRow("not a zip") << u"text"_s << true << QString() << Grund::KeinZip << true;
+        QTest::newRow("no archive name") << u"ohneName"_s << true << QString() << Grund::KeinArchivName << true;
+        QTest::newRow("no target folder") << u"ohneZiel"_s << false << QString() << Grund::KeinZielordner << true;
+        QTest::newRow("entry not in archive") << u"gut"_s << true << u"nix.txt"_s << Grund::EintragFehlt << true;
+        QTest::newRow("crc error") << u"crc"_s << true << QString() << Grund::Crc << false;
+        QTest::newRow("crc error, extracting") << u"crc"_s << false << u"x.bin"_s << Grund::Crc << false;
+        QTest::newRow("wrong password") << u"falsch"_s << false << QString() << Grund::FalschesPasswort << false;
+        QTest::newRow("no password") << u"ohnePasswort"_s << true << QString() << Grund::KeinPasswort << false;
+        QTest::newRow("unsafe name") << u"boese"_s << false << QString() << Grund::UnsichererName << false;
+        QTest::newRow("unsafe name by itself") << u"boese"_s << false << u"../boese.txt"_s << Grund::UnsichererName
+                                               << false;
+    }
+    void ergebnisGrund()
+    {
+        QFETCH(QString, fall);
+        QFETCH(bool, test);
+        QFETCH(QString, eintrag);
+        QFETCH(Grund, grund);
+        QFETCH(bool, ganzerAufruf);
+        QTemporaryDir tmp;
+        const QString zip = tmp.filePath(u"e.zip"_s);
+        if (fall == u"crc"_s) {
+            QVERIFY(mitCrcFehler(zip, {{"a.txt", "a"}}, "x.bin"));
+        } else if (fall == u"boese"_s) {
+            QVERIFY(baueArchiv(zip, {{"gut.txt", "g"}, {"../boese.txt", "b"}}));
+        } else if (fall == u"text"_s) {
+            QVERIFY(testutil::writeFile(zip, "kein Archiv"));
+        } else if (fall != u"fehlt"_s) {
+            QVERIFY(baueArchiv(zip, {{"a.txt", QByteArray(5000, 'a')}}));
+            int err = 0;
+            zip_t *za = zip_open(QFile::encodeName(zip).constData(), 0, &err);
+            QVERIFY(za);
+            QCOMPARE(zip_file_set_encryption(za, 0, ZIP_EM_AES_256, "richtig"), 0);
+            QCOMPARE(zip_close(za), 0);
+        }
+        UnzipComponent u;
+        Mitschnitt m(u);
+        QList<EintragErgebnis> gemeldet;
+        connect(&u, &UnzipComponent::EintragProblem, this, [&gemeldet](const EintragErgebnis &p) { gemeldet << p; });
+        if (fall == u"falsch"_s)
+            u.passwortFrage = [](const auto &) { return kasto::engine::LesePasswortAntwort{false, u"falsch"_s}; };
+        u.setZipFile(fall == u"ohneName"_s ? QString() : zip);
+        u.setTestOnly(test);
+        if (fall != u"ohneZiel"_s)
+            u.setTargetFolder(tmp.filePath(u"ziel"_s));
+        QVERIFY(!(eintrag.isEmpty() ? u.ExtractAll() : u.ExtractFile(eintrag)));
+
+        const Ergebnis &e = u.ergebnis();
+        QVERIFY(!e.ok());
+        QCOMPARE(e.ursache(), grund);
+        QCOMPARE(e.grund != Grund::Ok, ganzerAufruf);
+        QCOMPARE(e.text, m.letzter());
+        QCOMPARE(gemeldet.size(), e.probleme.size());
+        if (ganzerAufruf) {
+            QVERIFY(e.probleme.isEmpty());
+            return;
+        }
+        const EintragErgebnis &p = e.probleme.last();
+        QCOMPARE(p.grund, grund);
+        QCOMPARE(gemeldet.last().name, p.name);
+        QVERIFY(m.texte.contains(p.text));
+        QVERIFY2(p.text.contains(p.name) && p.text.contains(kasto::engine::grundText(p.grund, p.zipFehler)),
+                 qPrintable(p.text));
+    }
+
+    // A mixed run counts what was done, what failed and what was kept, entry by entry.
+    void ergebnisZaehlung_data()
+    {
+        QTest::addColumn<bool>("test");
+        QTest::addColumn<qint64>("erledigt");
+        QTest::addColumn<qint64>("uebersprungen");
+        QTest::addColumn<QList<Grund>>("probleme");
+        QTest::newRow("extract") << false << qint64(3) << qint64(1)
+                                 << QList<Grund>{Grund::UnsichererName, Grund::Uebersprungen, Grund::Crc};
+        QTest::newRow("test") << true << qint64(4) << qint64(0) << QList<Grund>{Grund::UnsichererName, Grund::Crc};
+    }
+    void ergebnisZaehlung()
+    {
+        QFETCH(bool, test);
+        QFETCH(qint64, erledigt);
+        QFETCH(qint64, uebersprungen);
+        QFETCH(QList<Grund>, probleme);
+        QTemporaryDir tmp;
+        const QString zip = tmp.filePath(u"z.zip"_s);
+        QVERIFY(mitCrcFehler(zip, {{"ordner/", {}}, {"ordner/a.txt", "a"}, {"../boese.txt", "b"}, {"alt.txt", "neu"}},
+                             "kaputt.bin"));
+        const QString ziel = tmp.filePath(u"ziel"_s);
+        QVERIFY(testutil::writeFile(ziel + u"/alt.txt"_s, "alt"));
+        UnzipComponent u;
+        Mitschnitt m(u);
+        u.setZipFile(zip);
+        u.setTestOnly(test);
+        u.setTargetFolder(ziel);
+        QVERIFY(!u.ExtractAll());
+        const Ergebnis &e = u.ergebnis();
+        QCOMPARE(e.grund, Grund::Ok); // the run itself went through
+        QCOMPARE(e.erledigt, erledigt);
+        QCOMPARE(e.fehlgeschlagen, qint64(2));
+        QCOMPARE(e.uebersprungen, uebersprungen);
+        QList<Grund> gruende;
+        for (const EintragErgebnis &p : e.probleme)
+            gruende << p.grund;
+        QCOMPARE(gruende, probleme);
+        QCOMPARE(e.probleme.last().name, u"kaputt.bin"_s);
+        QCOMPARE(e.ursache(), Grund::Crc);
+        QCOMPARE(e.text, kasto::engine::texte::mitFehlern(2, 6, e.probleme.last().text));
+        QCOMPARE(m.letzter(), e.text);
     }
 
     // Progress runs from 0 to the total of the work, and the idle hook gets its turn.

@@ -12,6 +12,8 @@
 
 using namespace Qt::StringLiterals;
 using namespace enginetest;
+using kasto::engine::EintragErgebnis;
+using kasto::engine::Grund;
 using kasto::engine::Verschluesselung;
 
 namespace {
@@ -548,6 +550,71 @@ private slots:
             bleibt.removeAll(n);
         QCOMPARE(eintraege(zip), bleibt);
         QCOMPARE(peer(u"unzip"_s, {u"-tq"_s, zip}).exitCode, 0);
+    }
+
+    // Adding and removing leave their reason and counts as values; a path that yields nothing is
+    // a problem of its own, the others are still added.
+    void ergebnis_data()
+    {
+        QTest::addColumn<QString>("archiv");      // "zip", "fehlt", "text"
+        QTest::addColumn<QString>("aufruf");      // "add", "add+pw" (no one to ask), "delete"
+        QTest::addColumn<QStringList>("angaben"); // "@" = the source folder
+        QTest::addColumn<Grund>("grund");         // ursache()
+        QTest::addColumn<bool>("ganzerAufruf");
+        QTest::addColumn<qint64>("erledigt");
+        const auto zeile = [](const char *name, const QString &archiv, const QString &aufruf, const QStringList &a,
+                              Grund g, bool ganz, qint64 n) {
+            QTest::newRow(name) << archiv << aufruf << a << g << ganz << n;
+        };
+        zeile("deleted", u"zip"_s, u"delete"_s, {u"*.TXT"_s}, Grund::Ok, false, 2);
+        zeile("nothing deleted", u"zip"_s, u"delete"_s, {u"*.doc"_s}, Grund::NichtsGeloescht, true, 0);
+        zeile("delete, archive missing", u"fehlt"_s, u"delete"_s, {u"b.txt"_s}, Grund::NichtGefunden, true, 0);
+        zeile("added", u"zip"_s, u"add"_s, {u"@/a.txt"_s, u"@/*.bmp"_s}, Grund::Ok, false, 3);
+        zeile("one path yields nothing", u"zip"_s, u"add"_s, {u"@/a.txt"_s, u"@/*.nix"_s}, Grund::KeineDateien,
+              false, 1);
+        zeile("no such folder", u"zip"_s, u"add"_s, {u"@/nix/a.txt"_s}, Grund::QuelleFehlt, false, 0);
+        zeile("no password", u"zip"_s, u"add+pw"_s, {u"@/a.txt"_s}, Grund::KeinPasswort, true, 0);
+        zeile("leading bytes the offsets count", u"text"_s, u"add"_s, {u"@/a.txt"_s}, Grund::Vorspann, true, 0);
+    }
+    void ergebnis()
+    {
+        QFETCH(QString, archiv);
+        QFETCH(QString, aufruf);
+        QFETCH(QStringList, angaben);
+        QFETCH(Grund, grund);
+        QFETCH(bool, ganzerAufruf);
+        QFETCH(qint64, erledigt);
+        QTemporaryDir tmp;
+        const QString quelle = tmp.filePath(u"q"_s);
+        baueQuelle(quelle);
+        const QString zip = tmp.filePath(u"e.zip"_s);
+        if (archiv == u"zip"_s)
+            QVERIFY(baueArchiv(zip, {{"docs/a.txt", "a"}, {"b.txt", "b"}, {"c.bin", "c"}}));
+        else if (archiv == u"text"_s)
+            QVERIFY(testutil::writeFile(zip, "kein Archiv, nur Text"));
+        for (QString &a : angaben)
+            a.replace(u"@"_s, quelle);
+        ZipComponent z;
+        ZipMitschnitt m(z);
+        QList<EintragErgebnis> gemeldet;
+        connect(&z, &ZipComponent::EintragProblem, this, [&gemeldet](const EintragErgebnis &p) { gemeldet << p; });
+        z.setZipFile(zip);
+        z.setNoPaths(true);
+        z.setUsePassword(aufruf == u"add+pw"_s);
+        const bool ok = aufruf == u"delete"_s ? z.DeleteFiles(angaben.first()) : z.AddFiles(angaben);
+
+        const kasto::engine::Ergebnis &e = z.ergebnis();
+        QCOMPARE(ok, e.ok());
+        QCOMPARE(e.ursache(), grund);
+        QCOMPARE(e.grund != Grund::Ok, ganzerAufruf);
+        QCOMPARE(e.erledigt, erledigt);
+        QCOMPARE(e.text, m.status.last());
+        QCOMPARE(gemeldet.size(), e.probleme.size());
+        QCOMPARE(e.fehlgeschlagen, qint64(e.probleme.size()));
+        if (!e.probleme.isEmpty()) {
+            QCOMPARE(gemeldet.last().name, angaben.last());
+            QCOMPARE(e.probleme.last().grund, grund);
+        }
     }
 
     // An archive behind a stub keeps the stub through adding and removing.

@@ -115,34 +115,6 @@ private slots:
         kasto::UnzipOrdner.clear();
     }
 
-    void rowTexts_data()
-    {
-        QTest::addColumn<int>("year");
-        QTest::addColumn<QString>("date");
-        QTest::newRow("99") << 99 << u"05.03.1999  14:07"_s;
-        QTest::newRow("80") << 80 << u"05.03.1980  14:07"_s;
-        QTest::newRow("79") << 79 << u"05.03.2079  14:07"_s;
-        QTest::newRow("4") << 4 << u"05.03.2004  14:07"_s;
-        QTest::newRow("0") << 0 << u"05.03.2000  14:07"_s;
-    }
-
-    void rowTexts()
-    {
-        QFETCH(int, year);
-        QFETCH(QString, date);
-        QCOMPARE(frmUnzip::datumText(5, 3, year, 14, 7), date);
-    }
-
-    void sizeAndRatioTexts()
-    {
-        QCOMPARE(frmUnzip::groesseText(0), QString(9, u' ') + u"0"_s);
-        QCOMPARE(frmUnzip::groesseText(1234), u"      1234"_s);
-        QCOMPARE(frmUnzip::groesseText(12345678901LL), u"12345678901"_s); // longer: in full
-        QCOMPARE(frmUnzip::ratioText(5), u"  5%"_s);
-        QCOMPARE(frmUnzip::ratioText(45), u" 45%"_s);
-        QCOMPARE(frmUnzip::ratioText(100), u"100%"_s);
-    }
-
     void openFromButton()
     {
         ScriptedUi ui;

@@ -9,7 +9,10 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
+#include <span>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -52,33 +55,351 @@ bool durchSymlink(const QString &root, const QString &rel)
     return false;
 }
 
-// Opens the component's archive; on failure the status text says why.
-ZipHandle oeffne(UnzipComponent *self, const QString &zipFile, qint64 *vorspann)
+// Opens an archive for reading; on failure the handle is empty and `fehler` says why.
+ZipHandle oeffne(const QString &zipFile, qint64 *vorspann, Ergebnis *fehler)
 {
     if (zipFile.isEmpty()) {
-        emit self->StatusText(texte::keinArchivName());
+        fehler->scheitert(Grund::KeinArchivName, texte::keinArchivName());
         return {};
     }
-    QString warum;
-    ZipHandle za = oeffneLesend(zipFile, vorspann, &warum);
+    int code = ZIP_ER_OK;
+    ZipHandle za = oeffneLesend(zipFile, vorspann, &code);
     if (!za)
-        emit self->StatusText(texte::archivFehler(zipFile, warum));
+        fehler->scheitert(grundVonZip(code), texte::archivFehler(zipFile, grund(code)), code);
     return za;
+}
+
+// The chosen entries in archive order, and their bytes together.
+struct Auswahl {
+    QList<zip_uint64_t> indizes;
+    qint64 bytes = 0;
+};
+
+Auswahl waehle(zip_t *za, const QStringList *names)
+{
+    Auswahl a;
+    const zip_int64_t n = zip_get_num_entries(za, 0);
+    for (zip_int64_t i = 0; i < n; ++i) {
+        if (names && !names->contains(eintragName(za, zip_uint64_t(i))))
+            continue;
+        zip_stat_t st;
+        if (zip_stat_index(za, zip_uint64_t(i), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE))
+            a.bytes += qint64(st.size);
+        a.indizes << zip_uint64_t(i);
+    }
+    return a;
+}
+
+// What one step knows about its entry.
+struct Eintrag {
+    zip_uint64_t index = 0;
+    zip_stat_t st{};
+    QString name;
+    QString rel;  // path below the target; "" when the name is refused
+    QString ziel; // file or folder written; "" when testing
+    qint64 size = 0;
+    bool verschluesselt = false;
+    bool ordner = false;
+};
+
+// Modification time and the executable bit of the entry, on the file written.
+void setzeAttribute(zip_t *za, const Eintrag &e)
+{
+    const QByteArray local = QFile::encodeName(e.ziel);
+    const time_t mtime = aenderungsZeit(za, e.index, e.st);
+    if (mtime != 0) {
+        struct timespec ts[2] = {{0, UTIME_OMIT}, {mtime, 0}};
+        utimensat(AT_FDCWD, local.constData(), ts, AT_SYMLINK_NOFOLLOW);
+    }
+    zip_uint8_t opsys = 0;
+    zip_uint32_t attr = 0;
+    if (zip_file_get_external_attributes(za, e.index, 0, &opsys, &attr) == 0 && opsys == ZIP_OPSYS_UNIX
+        && ((attr >> 16) & 0111)) {
+        struct stat sb;
+        if (stat(local.constData(), &sb) == 0)
+            chmod(local.constData(), (sb.st_mode & 07777) | (((attr >> 16) & 0111) & ((sb.st_mode & 0444) >> 2)));
+    }
 }
 
 } // namespace
 
+// One extraction or test over the chosen entries: the step per entry, the questions asked once
+// per run, and the counters and texts of the outcomes.
+class UnzipComponent::Lauf
+{
+public:
+    Lauf(UnzipComponent &u, zip_t *za, const QString &root, qint64 total);
+    void eintrag(zip_uint64_t index);
+    bool ende(bool alle, qint64 anzahl);
+
+private:
+    Eintrag beschreibe(zip_uint64_t index) const;
+    EintragErgebnis schritt(const Eintrag &e);
+    std::optional<EintragErgebnis> bereiteZielVor(const Eintrag &e);
+    bool passwortDa(const Eintrag &e);
+    EintragErgebnis lies(const Eintrag &e);
+    int kopiere(const Eintrag &e, zip_file_t *zf, ZielDatei *out, kasto::KopierErgebnis *k);
+    int pruefeCode(const Eintrag &e, int code, qint64 gelesen);
+
+    // The named outcomes of a step.
+    EintragErgebnis fertig(const Eintrag &e) const;
+    EintragErgebnis fehler(const Eintrag &e, Grund g, const QString &text, int zipFehler = 0) const;
+    EintragErgebnis lesefehler(const Eintrag &e, Grund g, const QString &grundText, int zipFehler = 0) const;
+    EintragErgebnis uebersprungen(const Eintrag &e) const;
+    void melde(const EintragErgebnis &r);
+
+    UnzipComponent &m_u;
+    zip_t *m_za;
+    const QString m_root;
+    const bool m_test;
+    const qint64 m_total;
+    qint64 m_done = 0;
+    Ergebnis &m_ergebnis;
+    QByteArray m_puffer;
+    // The password is asked once per run; one that worked for this archive is used again, since
+    // the window extracts ticked rows one ExtractFile call at a time.
+    bool m_passwortGefragt = false;
+    bool m_hatPasswort = false;
+    QByteArray m_passwort;
+    bool m_passwortFalsch = false;
+    bool m_passwortGut = false;
+    bool m_alleJa = false;
+    bool m_alleNein = false;
+};
+
+UnzipComponent::Lauf::Lauf(UnzipComponent &u, zip_t *za, const QString &root, qint64 total)
+    : m_u(u), m_za(za), m_root(root), m_test(u.m_testOnly), m_total(total), m_ergebnis(u.m_ergebnis),
+      m_puffer(blockSize, Qt::Uninitialized)
+{
+    const bool gemerkt = u.m_passwortArchiv == u.m_zipFile && !u.m_passwort.isNull();
+    m_passwortGefragt = m_hatPasswort = gemerkt;
+    m_passwort = gemerkt ? u.m_passwort : QByteArray();
+    emit u.Progress(0, total, QString());
+}
+
+void UnzipComponent::Lauf::eintrag(zip_uint64_t index)
+{
+    const Eintrag e = beschreibe(index);
+    melde(schritt(e));
+    m_done += e.size;
+}
+
+Eintrag UnzipComponent::Lauf::beschreibe(zip_uint64_t index) const
+{
+    Eintrag e;
+    e.index = index;
+    e.name = eintragName(m_za, index);
+    zip_stat_index(m_za, index, 0, &e.st);
+    e.size = (e.st.valid & ZIP_STAT_SIZE) ? qint64(e.st.size) : 0;
+    e.verschluesselt = (e.st.valid & ZIP_STAT_ENCRYPTION_METHOD) && e.st.encryption_method != ZIP_EM_NONE;
+    e.ordner = e.name.endsWith(u'/') || e.name.endsWith(u'\\');
+    e.rel = sichererPfad(e.name);
+    if (!m_test && !e.rel.isEmpty())
+        e.ziel = m_root + u'/' + e.rel;
+    return e;
+}
+
+// One entry: refused by its name, a folder, kept, or read.
+EintragErgebnis UnzipComponent::Lauf::schritt(const Eintrag &e)
+{
+    if (e.rel.isEmpty() && !(e.ordner && m_test))
+        return fehler(e, Grund::UnsichererName, texte::unsichererName(e.name));
+    emit m_u.StatusText(m_test ? texte::teste(e.name) : texte::entpacke(e.name));
+    if (m_test && e.ordner)
+        return fertig(e);
+    if (!m_test) {
+        if (auto r = bereiteZielVor(e))
+            return *r;
+    }
+    if (!passwortDa(e))
+        return lesefehler(e, Grund::KeinPasswort, texte::grundKeinPasswort());
+    return lies(e);
+}
+
+// Where the entry goes: never through a symbolic link; a folder is made at once; an existing
+// file only with the user's yes. Empty when the file can be written.
+std::optional<EintragErgebnis> UnzipComponent::Lauf::bereiteZielVor(const Eintrag &e)
+{
+    if (durchSymlink(m_root, e.rel))
+        return fehler(e, Grund::Symlink, texte::eintragFehler(e.name, texte::grundSymlink()));
+    if (e.ordner) {
+        if (!QDir().mkpath(e.ziel))
+            return fehler(e, Grund::Ordner, texte::zielFehler(e.ziel, texte::grundOrdner()));
+        return fertig(e);
+    }
+    if (QFileInfo::exists(e.ziel)) {
+        const Ueberschreiben a = m_alleJa ? Ueberschreiben::Ja : m_alleNein ? Ueberschreiben::Nein
+                                 : m_u.ueberschreibenFrage ? m_u.ueberschreibenFrage(e.ziel)
+                                                           : Ueberschreiben::Nein;
+        m_alleJa = m_alleJa || a == Ueberschreiben::JaAlle;
+        m_alleNein = m_alleNein || a == Ueberschreiben::NeinKeine;
+        if (a == Ueberschreiben::Nein || a == Ueberschreiben::NeinKeine || !QFileInfo(e.ziel).isFile())
+            return uebersprungen(e);
+    }
+    if (!QDir().mkpath(QFileInfo(e.ziel).path()))
+        return fehler(e, Grund::Ordner, texte::zielFehler(e.ziel, texte::grundOrdner()));
+    return std::nullopt;
+}
+
+bool UnzipComponent::Lauf::passwortDa(const Eintrag &e)
+{
+    if (!e.verschluesselt)
+        return true;
+    if (!m_passwortGefragt) {
+        m_passwortGefragt = true;
+        if (m_u.passwortFrage) {
+            const LesePasswortAntwort a = m_u.passwortFrage({m_u.m_zipFile, e.name});
+            m_hatPasswort = !a.abbruch;
+            m_passwort = a.passwort.toUtf8();
+        }
+    }
+    return m_hatPasswort;
+}
+
+// Reads the entry into its file (or, testing, nowhere); the file replaces the target only when
+// the entry was read intact.
+EintragErgebnis UnzipComponent::Lauf::lies(const Eintrag &e)
+{
+    zip_file_t *zf = e.verschluesselt ? zip_fopen_index_encrypted(m_za, e.index, 0, m_passwort.constData())
+                                      : zip_fopen_index(m_za, e.index, 0);
+    ZielDatei out(e.ziel);
+    if (zf && !m_test && !out.open()) {
+        zip_fclose(zf);
+        return fehler(e, Grund::Schreiben, texte::zielFehler(e.ziel, out.errorString()));
+    }
+    kasto::KopierErgebnis k;
+    int code = zf ? kopiere(e, zf, m_test ? nullptr : &out, &k) : zip_error_code_zip(zip_get_error(m_za));
+    code = pruefeCode(e, code, k.kopiert);
+    if (k.status == kasto::KopierStatus::SchreibFehler)
+        return lesefehler(e, Grund::Schreiben, out.errorString());
+    if (code != ZIP_ER_OK)
+        return lesefehler(e, grundVonZip(code), grund(code), code);
+    if (m_test)
+        return fertig(e);
+    if (!out.commit())
+        return fehler(e, Grund::Schreiben, texte::zielFehler(e.ziel, out.errorString()));
+    setzeAttribute(m_za, e);
+    return fertig(e);
+}
+
+// Reads to the end and checks the close: only then is the CRC known to be right.
+int UnzipComponent::Lauf::kopiere(const Eintrag &e, zip_file_t *zf, ZielDatei *out, kasto::KopierErgebnis *k)
+{
+    int code = ZIP_ER_OK;
+    const kasto::Lesen lesen = [zf, &code](char *ziel, qint64 laenge) -> qint64 {
+        const zip_int64_t r = zip_fread(zf, ziel, zip_uint64_t(laenge));
+        if (r < 0)
+            code = zip_error_code_zip(zip_file_get_error(zf));
+        return r;
+    };
+    kasto::KopierAuftrag auftrag;
+    auftrag.block = blockSize;
+    auftrag.puffer = std::span<char>(m_puffer.data(), size_t(m_puffer.size()));
+    auftrag.nachBlock = [this, &e](qint64, qint64 bisher) {
+        emit m_u.Progress(qMin(m_done + bisher, m_total), m_total, e.name);
+        if (m_u.idle)
+            m_u.idle();
+        return true;
+    };
+    *k = kasto::kopieren(lesen, out ? kasto::schreiberIn(*out) : kasto::Schreiben(), auftrag);
+    const int c = zip_fclose(zf);
+    return code == ZIP_ER_OK ? c : code;
+}
+
+// libzip's verdict, corrected where it is known to be wrong; notes how the password fared.
+int UnzipComponent::Lauf::pruefeCode(const Eintrag &e, int code, qint64 gelesen)
+{
+    if (code == ZIP_ER_CRC && gelesen == e.size && aesOhneCrc(m_za, e.index)
+        && aesEchtheitOk(m_za, e.index, m_passwort))
+        code = ZIP_ER_OK;
+    if (code == ZIP_ER_ZLIB && e.verschluesselt)
+        code = ZIP_ER_WRONGPASSWD; // a wrong ZipCrypto password that passed the header check
+    m_passwortFalsch = m_passwortFalsch || (e.verschluesselt && code == ZIP_ER_WRONGPASSWD);
+    m_passwortGut = m_passwortGut || (e.verschluesselt && code == ZIP_ER_OK);
+    return code;
+}
+
+EintragErgebnis UnzipComponent::Lauf::fertig(const Eintrag &e) const
+{
+    return {e.name, Grund::Ok, m_test ? texte::getestetOk(e.name) : texte::entpacktOk(e.name)};
+}
+
+EintragErgebnis UnzipComponent::Lauf::fehler(const Eintrag &e, Grund g, const QString &text, int zipFehler) const
+{
+    return {e.name, g, text, zipFehler};
+}
+
+EintragErgebnis UnzipComponent::Lauf::lesefehler(const Eintrag &e, Grund g, const QString &grundText,
+                                                 int zipFehler) const
+{
+    return fehler(e, g, m_test ? texte::testFehler(e.name, grundText) : texte::eintragFehler(e.name, grundText),
+                  zipFehler);
+}
+
+EintragErgebnis UnzipComponent::Lauf::uebersprungen(const Eintrag &e) const
+{
+    return {e.name, Grund::Uebersprungen, texte::uebersprungen(e.ziel)};
+}
+
+// Every outcome is counted and reported here.
+void UnzipComponent::Lauf::melde(const EintragErgebnis &r)
+{
+    m_ergebnis.zaehle(r);
+    m_ergebnis.text = r.text;
+    emit m_u.StatusText(r.text);
+    if (r.grund != Grund::Ok)
+        emit m_u.EintragProblem(r);
+}
+
+// The closing progress and summary; keeps a password that worked. True when no entry failed.
+bool UnzipComponent::Lauf::ende(bool alle, qint64 anzahl)
+{
+    emit m_u.Progress(m_total, m_total, QString());
+    if (m_passwortFalsch) {
+        m_u.m_passwort = QByteArray();
+    } else if (m_passwortGut) {
+        m_u.m_passwort = m_passwort;
+        m_u.m_passwortArchiv = m_u.m_zipFile;
+    }
+    const Ergebnis &e = m_ergebnis;
+    QString schluss;
+    if (e.fehlgeschlagen > 0) {
+        if (anzahl > 1) {
+            const auto letzter = std::find_if(e.probleme.crbegin(), e.probleme.crend(),
+                                              [](const EintragErgebnis &p) { return p.grund != Grund::Uebersprungen; });
+            schluss = texte::mitFehlern(e.fehlgeschlagen, anzahl, letzter->text);
+        }
+    } else if (alle) {
+        schluss = m_test          ? texte::alleGetestet(anzahl)
+                  : e.uebersprungen ? texte::teilsEntpackt(anzahl - e.uebersprungen, e.uebersprungen, m_root)
+                                    : texte::alleEntpackt(anzahl, m_root);
+    }
+    if (!schluss.isEmpty()) {
+        m_ergebnis.text = schluss;
+        emit m_u.StatusText(schluss);
+    }
+    return e.fehlgeschlagen == 0;
+}
+
 UnzipComponent::UnzipComponent(QObject *parent) : QObject(parent) {}
 UnzipComponent::~UnzipComponent() = default;
 
+bool UnzipComponent::scheitern(Grund grund, const QString &text, int zipFehler)
+{
+    emit StatusText(text);
+    return m_ergebnis.scheitert(grund, text, zipFehler);
+}
+
 bool UnzipComponent::ListArchive()
 {
+    m_ergebnis = {};
     if (!m_zipFile.isEmpty())
         emit StatusText(texte::ladeStart(m_zipFile));
     qint64 vorspann = 0;
-    ZipHandle za = oeffne(this, m_zipFile, &vorspann);
+    Ergebnis fehler;
+    ZipHandle za = oeffne(m_zipFile, &vorspann, &fehler);
     if (!za)
-        return false;
+        return scheitern(fehler.grund, fehler.text, fehler.zipFehler);
     const zip_int64_t n = zip_get_num_entries(za.get(), 0);
     for (zip_int64_t i = 0; i < n; ++i) {
         zip_stat_t st;
@@ -97,8 +418,10 @@ bool UnzipComponent::ListArchive()
         const QDate d = t.date();
         emit FileInfo(size, packed, ratio, d.month(), d.day(), d.year() % 100, t.time().hour(),
                       t.time().minute(), name, path);
+        ++m_ergebnis.erledigt;
     }
-    emit StatusText(vorspann > 0 ? texte::sfxGeladen(vorspann) : texte::ladeFertig(m_zipFile, n));
+    m_ergebnis.text = vorspann > 0 ? texte::sfxGeladen(vorspann) : texte::ladeFertig(m_zipFile, n);
+    emit StatusText(m_ergebnis.text);
     return true;
 }
 
@@ -110,230 +433,28 @@ bool UnzipComponent::ExtractFile(const QString &entryName)
 
 bool UnzipComponent::ExtractAll() { return extract(nullptr); }
 
-// Extracts or tests the named entries (all when `names` is null).
+// Extracts or tests the named entries (all when `names` is null), one step per entry.
 bool UnzipComponent::extract(const QStringList *names)
 {
-    if (!m_testOnly && m_targetFolder.isEmpty()) {
-        emit StatusText(texte::keinZielordner());
-        return false;
-    }
+    m_ergebnis = {};
+    if (!m_testOnly && m_targetFolder.isEmpty())
+        return scheitern(Grund::KeinZielordner, texte::keinZielordner());
     qint64 vorspann = 0;
-    ZipHandle za = oeffne(this, m_zipFile, &vorspann);
+    Ergebnis fehler;
+    ZipHandle za = oeffne(m_zipFile, &vorspann, &fehler);
     if (!za)
-        return false;
-
-    // Which entries, in archive order.
-    QList<zip_uint64_t> auswahl;
-    qint64 total = 0;
-    const zip_int64_t n = zip_get_num_entries(za.get(), 0);
-    for (zip_int64_t i = 0; i < n; ++i) {
-        if (names && !names->contains(eintragName(za.get(), zip_uint64_t(i))))
-            continue;
-        zip_stat_t st;
-        if (zip_stat_index(za.get(), zip_uint64_t(i), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE))
-            total += qint64(st.size);
-        auswahl << zip_uint64_t(i);
-    }
-    if (names && auswahl.isEmpty()) {
-        emit StatusText(texte::eintragNichtGefunden(names->value(0)));
-        return false;
-    }
-
+        return scheitern(fehler.grund, fehler.text, fehler.zipFehler);
+    const Auswahl auswahl = waehle(za.get(), names);
+    if (names && auswahl.indizes.isEmpty())
+        return scheitern(Grund::EintragFehlt, texte::eintragNichtGefunden(names->value(0)));
     QString root;
     if (!m_testOnly) {
         root = QDir::cleanPath(QDir(m_targetFolder).absolutePath());
-        if (!QDir().mkpath(root)) {
-            emit StatusText(texte::zielFehler(root, texte::grundOrdner()));
-            return false;
-        }
+        if (!QDir().mkpath(root))
+            return scheitern(Grund::Ordner, texte::zielFehler(root, texte::grundOrdner()));
     }
-
-    // Asked once per operation.
-    // A password that worked for this archive is used again: the window extracts ticked rows
-    // one ExtractFile call at a time, and the user should be asked once.
-    const bool gemerkt = m_passwortArchiv == m_zipFile && !m_passwort.isNull();
-    bool passwortGefragt = gemerkt;
-    QByteArray passwort = gemerkt ? m_passwort : QByteArray();
-    bool hatPasswort = gemerkt;
-    bool passwortFalsch = false, passwortGut = false;
-    bool alleJa = false, alleNein = false;
-
-    qint64 done = 0, fehler = 0, uebersprungen = 0;
-    QString letzterFehler;
-    QByteArray buf(blockSize, Qt::Uninitialized);
-    emit Progress(0, total, QString());
-
-    for (const zip_uint64_t idx : auswahl) {
-        const QString name = eintragName(za.get(), idx);
-        auto fail = [&](const QString &text) {
-            ++fehler;
-            letzterFehler = text;
-            emit StatusText(text);
-        };
-        zip_stat_t st;
-        zip_stat_index(za.get(), idx, 0, &st);
-        const qint64 size = (st.valid & ZIP_STAT_SIZE) ? qint64(st.size) : 0;
-        const bool verschluesselt = (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE;
-        const bool ordner = name.endsWith(u'/') || name.endsWith(u'\\');
-
-        const QString rel = sichererPfad(name);
-        if (rel.isEmpty() && !(ordner && m_testOnly)) {
-            fail(texte::unsichererName(name));
-            done += size;
-            continue;
-        }
-        emit StatusText(m_testOnly ? texte::teste(name) : texte::entpacke(name));
-
-        QString ziel;
-        if (!m_testOnly) {
-            ziel = root + u'/' + rel;
-            if (durchSymlink(root, rel)) {
-                fail(texte::eintragFehler(name, texte::grundSymlink()));
-                done += size;
-                continue;
-            }
-            if (ordner) {
-                if (!QDir().mkpath(ziel))
-                    fail(texte::zielFehler(ziel, texte::grundOrdner()));
-                else
-                    emit StatusText(texte::entpacktOk(name));
-                continue;
-            }
-            if (QFileInfo::exists(ziel)) {
-                Ueberschreiben a = alleJa ? Ueberschreiben::Ja : alleNein ? Ueberschreiben::Nein
-                                   : ueberschreibenFrage ? ueberschreibenFrage(ziel)
-                                                         : Ueberschreiben::Nein;
-                alleJa = alleJa || a == Ueberschreiben::JaAlle;
-                alleNein = alleNein || a == Ueberschreiben::NeinKeine;
-                if (a == Ueberschreiben::Nein || a == Ueberschreiben::NeinKeine || !QFileInfo(ziel).isFile()) {
-                    emit StatusText(texte::uebersprungen(ziel));
-                    ++uebersprungen;
-                    done += size;
-                    continue;
-                }
-            }
-            if (!QDir().mkpath(QFileInfo(ziel).path())) {
-                fail(texte::zielFehler(ziel, texte::grundOrdner()));
-                done += size;
-                continue;
-            }
-        } else if (ordner) {
-            emit StatusText(texte::getestetOk(name));
-            continue;
-        }
-
-        if (verschluesselt && !passwortGefragt) {
-            passwortGefragt = true;
-            if (passwortFrage) {
-                const LesePasswortAntwort a = passwortFrage({m_zipFile, name});
-                hatPasswort = !a.abbruch;
-                passwort = a.passwort.toUtf8();
-            }
-        }
-        if (verschluesselt && !hatPasswort) {
-            fail(m_testOnly ? texte::testFehler(name, texte::grundKeinPasswort())
-                            : texte::eintragFehler(name, texte::grundKeinPasswort()));
-            done += size;
-            continue;
-        }
-
-        // Read to the end and check the close: only then is the CRC known to be right.
-        zip_file_t *zf = verschluesselt ? zip_fopen_index_encrypted(za.get(), idx, 0, passwort.constData())
-                                        : zip_fopen_index(za.get(), idx, 0);
-        int code = ZIP_ER_OK;
-        if (!zf)
-            code = zip_error_code_zip(zip_get_error(za.get()));
-
-        ZielDatei out(ziel);
-        if (zf && !m_testOnly) {
-            if (!out.open()) {
-                zip_fclose(zf);
-                fail(texte::zielFehler(ziel, out.errorString()));
-                done += size;
-                continue;
-            }
-        }
-        bool schreibFehler = false;
-        qint64 gelesen = 0;
-        while (zf) {
-            const zip_int64_t r = zip_fread(zf, buf.data(), zip_uint64_t(buf.size()));
-            if (r < 0) {
-                code = zip_error_code_zip(zip_file_get_error(zf));
-                break;
-            }
-            if (r == 0)
-                break;
-            if (!m_testOnly && !out.write(buf.constData(), r)) {
-                schreibFehler = true;
-                break;
-            }
-            gelesen += r;
-            emit Progress(qMin(done + gelesen, total), total, name);
-            if (idle)
-                idle();
-        }
-        if (zf) {
-            const int c = zip_fclose(zf);
-            if (code == ZIP_ER_OK)
-                code = c;
-        }
-        done += size;
-        if (code == ZIP_ER_CRC && gelesen == size && aesOhneCrc(za.get(), idx)
-            && aesEchtheitOk(za.get(), idx, passwort))
-            code = ZIP_ER_OK;
-        if (code == ZIP_ER_ZLIB && verschluesselt)
-            code = ZIP_ER_WRONGPASSWD; // a wrong ZipCrypto password that passed the header check
-        passwortFalsch = passwortFalsch || (verschluesselt && code == ZIP_ER_WRONGPASSWD);
-        passwortGut = passwortGut || (verschluesselt && code == ZIP_ER_OK);
-        if (code != ZIP_ER_OK || schreibFehler) {
-            if (!m_testOnly)
-                out.cancel();
-            const QString g = schreibFehler ? out.errorString() : grund(code);
-            fail(m_testOnly ? texte::testFehler(name, g) : texte::eintragFehler(name, g));
-            continue;
-        }
-        if (m_testOnly) {
-            emit StatusText(texte::getestetOk(name));
-            continue;
-        }
-        if (!out.commit()) {
-            fail(texte::zielFehler(ziel, out.errorString()));
-            continue;
-        }
-        // Times and the executable bit.
-        const QByteArray local = QFile::encodeName(ziel);
-        const time_t mtime = aenderungsZeit(za.get(), idx, st);
-        if (mtime != 0) {
-            struct timespec ts[2] = {{0, UTIME_OMIT}, {mtime, 0}};
-            utimensat(AT_FDCWD, local.constData(), ts, AT_SYMLINK_NOFOLLOW);
-        }
-        zip_uint8_t opsys = 0;
-        zip_uint32_t attr = 0;
-        if (zip_file_get_external_attributes(za.get(), idx, 0, &opsys, &attr) == 0 && opsys == ZIP_OPSYS_UNIX
-            && ((attr >> 16) & 0111)) {
-            struct stat sb;
-            if (stat(local.constData(), &sb) == 0)
-                chmod(local.constData(), (sb.st_mode & 07777) | (((attr >> 16) & 0111) & ((sb.st_mode & 0444) >> 2)));
-        }
-        emit StatusText(texte::entpacktOk(name));
-    }
-    emit Progress(total, total, QString());
-    if (passwortFalsch) {
-        m_passwort = QByteArray();
-    } else if (passwortGut) {
-        m_passwort = passwort;
-        m_passwortArchiv = m_zipFile;
-    }
-
-    const qint64 count = auswahl.size();
-    if (fehler > 0) {
-        if (count > 1)
-            emit StatusText(texte::mitFehlern(fehler, count, letzterFehler));
-        return false;
-    }
-    if (!names)
-        emit StatusText(m_testOnly        ? texte::alleGetestet(count)
-                        : uebersprungen ? texte::teilsEntpackt(count - uebersprungen, uebersprungen, root)
-                                        : texte::alleEntpackt(count, root));
-    return true;
+    Lauf lauf(*this, za.get(), root, auswahl.bytes);
+    for (const zip_uint64_t index : auswahl.indizes)
+        lauf.eintrag(index);
+    return lauf.ende(names == nullptr, auswahl.indizes.size());
 }

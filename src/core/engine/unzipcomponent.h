@@ -1,8 +1,10 @@
 #pragma once
 // Lists, extracts and tests the entries of a ZIP archive (libzip). Every call runs to its end
-// and emits its signals before it returns; StatusText is the report of errors and results.
+// and emits its signals before it returns; StatusText is the report the windows show, ergebnis()
+// the same as a value for code.
 
 #include "core/common/fragen.h"
+#include "core/engine/ergebnis.h"
 
 #include <QObject>
 #include <QString>
@@ -29,6 +31,9 @@ public:
     // One FileInfo per entry, in archive order.
     bool ListArchive();
 
+    // What the last call left: success or the reason, its text, the counts and each entry's problem.
+    const kasto::engine::Ergebnis &ergebnis() const { return m_ergebnis; }
+
     // Seams, see fragen.h.
     kasto::engine::LesePasswortHandler passwortFrage;
     kasto::engine::UeberschreibenHandler ueberschreibenFrage;
@@ -40,13 +45,20 @@ signals:
                   int minute, const QString &name, const QString &path);
     void StatusText(const QString &text);
     void Progress(qint64 current, qint64 total, const QString &name);
+    // An entry that failed or was skipped, as it happens (its text also goes out as StatusText).
+    void EintragProblem(const kasto::engine::EintragErgebnis &problem);
 
 private:
+    class Lauf;
+
     bool extract(const QStringList *names);
+    // A call that fails as a whole: the result takes the reason, the status bar the text.
+    bool scheitern(kasto::engine::Grund grund, const QString &text, int zipFehler = 0);
 
     QString m_zipFile;
     QString m_targetFolder;
     bool m_testOnly = false;
     QString m_passwortArchiv;
     QByteArray m_passwort;
+    kasto::engine::Ergebnis m_ergebnis;
 };

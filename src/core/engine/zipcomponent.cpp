@@ -26,11 +26,11 @@ struct Quelle {
     bool ordner = false; // an empty folder, stored as "name/"
 };
 
-// Files of `ordner` matching `muster`, with the subfolders when `rekursiv`. With `ordnerEintraege`
-// a subfolder that yields no file and has no subfolders of its own is listed as a folder, so that
-// unpacking brings back the whole tree; folders that hold something come back through the names
-// of what they hold, and the listing stays free of rows that say nothing.
-void sammle(const QString &ordner, const QString &muster, bool rekursiv, bool system, bool ordnerEintraege,
+// Files of `ordner` matching `muster` (all when null), with the subfolders when `rekursiv`. With
+// `ordnerEintraege` a subfolder that yields no file and has no subfolders of its own is listed as
+// a folder, so that unpacking brings back the whole tree; folders that hold something come back
+// through the names of what they hold, and the listing stays free of rows that say nothing.
+void sammle(const QString &ordner, const Muster *muster, bool rekursiv, bool system, bool ordnerEintraege,
             const QString &ausser, QList<Quelle> *out, int tiefe = 0)
 {
     const QDir d(ordner);
@@ -39,7 +39,7 @@ void sammle(const QString &ordner, const QString &muster, bool rekursiv, bool sy
     for (const QFileInfo &f : d.entryInfoList(QDir::Files | QDir::NoDotAndDotDot | versteckt, QDir::Name)) {
         if (!f.isFile() || f.canonicalFilePath() == ausser)
             continue;
-        if (muster == u"*.*"_s || passtMuster(f.fileName(), muster, Qt::CaseInsensitive))
+        if (!muster || muster->passt(f.fileName()))
             out->append({f.absoluteFilePath()});
     }
     if (!rekursiv)
@@ -144,16 +144,183 @@ void fortschrittCallback(zip_t *, double anteil, void *ud)
 
 } // namespace
 
+// One AddFiles call: the files of each path given, then each of them into the archive.
+class ZipComponent::Hinzufuegen
+{
+public:
+    explicit Hinzufuegen(ZipComponent &z) : m_z(z), m_archivEcht(QFileInfo(z.m_zipFile).canonicalFilePath()) {}
+    QList<Quelle> quellen(const QStringList &angaben);
+    // Asks for the password of the new entries; false when none was given.
+    bool fragePasswort();
+    bool fuegeEin(zip_t *za, const Quelle &q);
+    void neueEintraege(zip_t *za, QStringList *namen, QList<bool> *neu) const;
+
+private:
+    bool sammleAngabe(const QString &angabe, QList<Quelle> *out) const;
+    void problem(const QString &angabe, Grund grund, const QString &text);
+
+    ZipComponent &m_z;
+    const QString m_archivEcht; // never added to itself
+    QSet<zip_uint64_t> m_unsere;
+    zip_uint16_t m_verfahren = ZIP_EM_NONE;
+    QByteArray m_passwort;
+};
+
+// What to add, path by path. A path that yields nothing is reported; the others are still added.
+QList<Quelle> ZipComponent::Hinzufuegen::quellen(const QStringList &angaben)
+{
+    QList<Quelle> dateien;
+    for (const QString &angabe : angaben) {
+        const qsizetype vorher = dateien.size();
+        if (!sammleAngabe(angabe, &dateien))
+            problem(angabe, Grund::QuelleFehlt, texte::quelleFehlt(angabe));
+        else if (dateien.size() == vorher)
+            problem(angabe, Grund::KeineDateien, texte::keineDateien(angabe));
+    }
+    return dateien;
+}
+
+// A file, a folder, or a folder + separator + pattern. False when the path is none of these.
+bool ZipComponent::Hinzufuegen::sammleAngabe(const QString &angabe, QList<Quelle> *out) const
+{
+    const QFileInfo info(angabe);
+    if (info.isFile()) {
+        out->append({info.absoluteFilePath()});
+        return true;
+    }
+    QString ordner = angabe, muster = u"*.*"_s;
+    if (!info.isDir()) {
+        qsizetype cut = angabe.size() - 1;
+        while (cut >= 0 && !istTrennerZeichen(angabe.at(cut)))
+            --cut;
+        ordner = cut < 0 ? u"."_s : cut == 0 ? angabe.left(1) : angabe.left(cut);
+        muster = angabe.mid(cut + 1);
+        if (!QFileInfo(ordner).isDir() || muster.isEmpty())
+            return false;
+    }
+    // Without paths there is no tree to keep.
+    const Muster m(muster, Qt::CaseInsensitive);
+    sammle(ordner, muster == u"*.*"_s ? nullptr : &m, m_z.m_subfolders, m_z.m_systemFiles, !m_z.m_noPaths,
+           m_archivEcht, out);
+    return true;
+}
+
+void ZipComponent::Hinzufuegen::problem(const QString &angabe, Grund grund, const QString &text)
+{
+    const EintragErgebnis p{angabe, grund, text};
+    m_z.m_ergebnis.zaehle(p);
+    m_z.m_ergebnis.text = text;
+    emit m_z.StatusText(text);
+    emit m_z.EintragProblem(p);
+}
+
+bool ZipComponent::Hinzufuegen::fragePasswort()
+{
+    SchreibPasswortAntwort pw;
+    if (m_z.passwortFrage)
+        pw = m_z.passwortFrage({m_z.m_zipFile});
+    m_verfahren = pw.verfahren == Verschluesselung::ZipCrypto ? ZIP_EM_TRAD_PKWARE : ZIP_EM_AES_256;
+    m_passwort = pw.passwort.toUtf8();
+    return !pw.abbruch && !pw.passwort.isEmpty();
+}
+
+// One file or empty folder as a new entry (or in place of one of the same name).
+bool ZipComponent::Hinzufuegen::fuegeEin(zip_t *za, const Quelle &q)
+{
+    const QString name = speicherName(q.pfad, m_z.m_noPaths) + (q.ordner ? u"/"_s : QString());
+    const QByteArray local = QFile::encodeName(q.pfad);
+    zip_error_t e;
+    zip_error_init(&e);
+    zip_source_t *src = q.ordner ? zip_source_buffer(za, nullptr, 0, 0)
+                                 : zip_source_file_create(local.constData(), 0, -1, &e);
+    zip_error_fini(&e);
+    const zip_int64_t idx = src ? zip_file_add(za, name.toUtf8().constData(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8)
+                                : -1;
+    if (idx < 0) {
+        if (src)
+            zip_source_free(src);
+        return m_z.fehler(Grund::QuelleFehlt, texte::quelleFehlt(q.pfad));
+    }
+    const auto i = zip_uint64_t(idx);
+    m_unsere.insert(i);
+    // Level 6 on purpose: libzip's default is 9, much slower for little gain.
+    if (!q.ordner && lohntKompression(q.pfad))
+        zip_set_file_compression(za, i, ZIP_CM_DEFLATE, 6);
+    else
+        zip_set_file_compression(za, i, ZIP_CM_STORE, 0);
+    struct stat sb;
+    if (stat(local.constData(), &sb) == 0)
+        setzeMetadaten(za, i, sb, q.ordner);
+    // A folder entry has nothing to hide (zip -e leaves them plain too).
+    if (!m_z.m_usePassword || q.ordner)
+        return true;
+    return zip_file_set_encryption(za, i, m_verfahren, m_passwort.constData()) == 0
+           || m_z.zipFehler(zip_error_code_zip(zip_get_error(za)));
+}
+
+// The entries in write order, and which of them are ours (announced as they are written).
+void ZipComponent::Hinzufuegen::neueEintraege(zip_t *za, QStringList *namen, QList<bool> *neu) const
+{
+    const zip_int64_t n = zip_get_num_entries(za, 0);
+    for (zip_int64_t i = 0; i < n; ++i) {
+        const QString name = eintragName(za, zip_uint64_t(i));
+        if (name.isNull())
+            continue; // deleted
+        namen->append(name);
+        neu->append(m_unsere.contains(zip_uint64_t(i)));
+    }
+}
+
 ZipComponent::ZipComponent(QObject *parent) : QObject(parent) {}
+ZipComponent::~ZipComponent() = default;
+
+bool ZipComponent::scheitern(Grund grund, const QString &text, int zipFehler)
+{
+    emit StatusText(text);
+    return m_ergebnis.scheitert(grund, text, zipFehler);
+}
 
 // Errors go out on both channels: a window that shows only progress texts must not keep an
 // earlier "deleting" text after a removal that failed.
-void ZipComponent::fehler(const QString &text)
+bool ZipComponent::fehler(Grund grund, const QString &text, int zipFehler)
 {
-    emit StatusText(text);
+    scheitern(grund, text, zipFehler);
     emit ProgressText(text);
+    return false;
 }
-ZipComponent::~ZipComponent() = default;
+
+// libzip refused to write the archive.
+bool ZipComponent::zipFehler(int code)
+{
+    return fehler(grundVonZip(code), texte::schreibFehler(m_zipFile, grund(code)), code);
+}
+
+// Leading bytes that the offsets already count (an adjusted SFX) would be lost by a change.
+bool ZipComponent::vorspannPasst(qint64 vorspann)
+{
+    QFile f(m_zipFile);
+    if (vorspann > 0 || !f.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray kopf = f.read(4);
+    if (f.size() > 0 && kopf != QByteArrayView("PK\3\4") && kopf != QByteArrayView("PK\5\6"))
+        return fehler(Grund::Vorspann, texte::schreibFehler(m_zipFile, texte::grundVorspann()));
+    return true;
+}
+
+// The same leading bytes, then the new ZIP part; the old file stays until this is complete.
+bool ZipComponent::hinterVorspann(qint64 vorspann, const QString &zipTeil)
+{
+    QFile stub(m_zipFile), neuZip(zipTeil);
+    kasto::ZielDatei ziel(m_zipFile);
+    bool ok = stub.open(QIODevice::ReadOnly) && neuZip.open(QIODevice::ReadOnly) && ziel.open();
+    kasto::KopierAuftrag nurVorspann;
+    nurVorspann.anzahl = vorspann;
+    ok = ok && kasto::kopieren(kasto::leserVon(stub), kasto::schreiberIn(ziel), nurVorspann).ok();
+    ok = ok && kasto::kopieren(kasto::leserVon(neuZip), kasto::schreiberIn(ziel), {}).ok();
+    if (!ok || !ziel.commit())
+        return fehler(Grund::Schreiben, texte::schreibFehler(m_zipFile, ziel.errorString()));
+    return true;
+}
 
 // Opens the archive for changing, lets `aendern` work on it and closes it. An archive with
 // leading bytes is changed as a plain copy of its ZIP part and then put behind the same bytes
@@ -165,46 +332,30 @@ bool ZipComponent::schreibe(const std::function<bool(zip_t *)> &aendern,
     *geleert = false;
     const QString pfad = m_zipFile;
     const bool vorhanden = QFileInfo::exists(pfad);
-    qint64 vorspann = 0;
-    if (vorhanden) {
-        vorspann = vorspannBytes(pfad);
-        QFile f(pfad);
-        if (f.open(QIODevice::ReadOnly)) {
-            const QByteArray kopf = f.read(4);
-            // Leading bytes that the offsets already count (an adjusted SFX) would be lost.
-            if (vorspann <= 0 && f.size() > 0 && kopf != QByteArrayView("PK\3\4") && kopf != QByteArrayView("PK\5\6")) {
-                fehler(texte::schreibFehler(pfad, texte::grundVorspann()));
-                return false;
-            }
-        }
-    }
+    const qint64 vorspann = vorhanden ? vorspannBytes(pfad) : 0;
+    if (vorhanden && !vorspannPasst(vorspann))
+        return false;
 
     QTemporaryFile arbeit(pfad + u".kasto.XXXXXX"_s);
     QString offen = pfad;
     if (vorspann > 0) {
         QFile quelle(pfad);
-        if (!arbeit.open() || !quelle.open(QIODevice::ReadOnly) || !quelle.seek(vorspann)) {
-            fehler(texte::schreibFehler(pfad, texte::grundNichtLesbar()));
-            return false;
-        }
+        if (!arbeit.open() || !quelle.open(QIODevice::ReadOnly) || !quelle.seek(vorspann))
+            return fehler(Grund::NichtLesbar, texte::schreibFehler(pfad, texte::grundNichtLesbar()));
         const auto inArbeit = [&arbeit](const char *d, qint64 n) { return arbeit.write(d, n) == n; };
         const kasto::KopierErgebnis k = kasto::kopieren(kasto::leserVon(quelle), inArbeit, {});
-        if (!k.ok()) {
-            fehler(texte::schreibFehler(pfad, k.status == kasto::KopierStatus::SchreibFehler
-                                                  ? arbeit.errorString()
-                                                  : texte::grundNichtLesbar()));
-            return false;
-        }
+        if (k.status == kasto::KopierStatus::SchreibFehler)
+            return fehler(Grund::Schreiben, texte::schreibFehler(pfad, arbeit.errorString()));
+        if (!k.ok())
+            return fehler(Grund::NichtLesbar, texte::schreibFehler(pfad, texte::grundNichtLesbar()));
         arbeit.close();
         offen = arbeit.fileName();
     }
 
     int err = 0;
     ZipHandle za(zip_open(QFile::encodeName(offen).constData(), ZIP_CREATE, &err));
-    if (!za) {
-        fehler(texte::schreibFehler(pfad, grund(err)));
-        return false;
-    }
+    if (!za)
+        return zipFehler(err);
     if (!aendern(za.get()))
         return false;
 
@@ -213,34 +364,20 @@ bool ZipComponent::schreibe(const std::function<bool(zip_t *)> &aendern,
     fs.idle = idle;
     neueEintraege(za.get(), &fs.namen, &fs.neu);
     zip_register_progress_callback_with_state(za.get(), 0.001, fortschrittCallback, nullptr, &fs);
-    if (zip_close(za.get()) != 0) {
-        fehler(texte::schreibFehler(pfad, grund(zip_get_error(za.get()))));
-        return false; // the handle discards itself: the archive stays as it was
-    }
+    if (zip_close(za.get()) != 0)
+        return zipFehler(zip_error_code_zip(zip_get_error(za.get()))); // the handle discards itself
     za.release();
     fs.bis(fs.namen.size());
 
-    if (vorspann > 0) {
-        if (!QFileInfo::exists(offen)) {
-            *geleert = QFile::remove(pfad) || !QFileInfo::exists(pfad);
-            return true;
-        }
-        // The same leading bytes, then the new ZIP part; the old file stays until this is complete.
-        QFile stub(pfad), neuZip(offen);
-        kasto::ZielDatei ziel(pfad);
-        bool ok = stub.open(QIODevice::ReadOnly) && neuZip.open(QIODevice::ReadOnly) && ziel.open();
-        kasto::KopierAuftrag nurVorspann;
-        nurVorspann.anzahl = vorspann;
-        ok = ok && kasto::kopieren(kasto::leserVon(stub), kasto::schreiberIn(ziel), nurVorspann).ok();
-        ok = ok && kasto::kopieren(kasto::leserVon(neuZip), kasto::schreiberIn(ziel), {}).ok();
-        if (!ok || !ziel.commit()) {
-            fehler(texte::schreibFehler(pfad, ziel.errorString()));
-            return false;
-        }
+    if (vorspann <= 0) {
+        *geleert = vorhanden && !QFileInfo::exists(pfad);
         return true;
     }
-    *geleert = vorhanden && !QFileInfo::exists(pfad);
-    return true;
+    if (!QFileInfo::exists(offen)) {
+        *geleert = QFile::remove(pfad) || !QFileInfo::exists(pfad);
+        return true;
+    }
+    return hinterVorspann(vorspann, offen);
 }
 
 bool ZipComponent::AddFiles(const QString &angabe)
@@ -250,155 +387,66 @@ bool ZipComponent::AddFiles(const QString &angabe)
 
 bool ZipComponent::AddFiles(const QStringList &angaben)
 {
-    if (m_zipFile.isEmpty()) {
-        emit StatusText(texte::keinArchivName());
+    m_ergebnis = {};
+    if (m_zipFile.isEmpty())
+        return scheitern(Grund::KeinArchivName, texte::keinArchivName());
+    Hinzufuegen h(*this);
+    const QList<Quelle> dateien = h.quellen(angaben);
+    if (dateien.isEmpty()) {
+        if (m_ergebnis.probleme.isEmpty())
+            m_ergebnis.grund = Grund::KeineDateien; // no path was given
         return false;
     }
-    // What to add. A path that yields nothing is reported; the others are still added.
-    QList<Quelle> dateien;
-    bool alleGefunden = true;
-    const QString archivEcht = QFileInfo(m_zipFile).canonicalFilePath();
-    for (const QString &angabe : angaben) {
-        const qsizetype vorher = dateien.size();
-        const QFileInfo info(angabe);
-        if (info.isFile()) {
-            dateien.append({info.absoluteFilePath()});
-        } else {
-            QString ordner = angabe, muster = u"*.*"_s;
-            if (!info.isDir()) {
-                qsizetype cut = angabe.size() - 1;
-                while (cut >= 0 && !istTrennerZeichen(angabe.at(cut)))
-                    --cut;
-                ordner = cut < 0 ? u"."_s : cut == 0 ? angabe.left(1) : angabe.left(cut);
-                muster = angabe.mid(cut + 1);
-                if (!QFileInfo(ordner).isDir() || muster.isEmpty()) {
-                    emit StatusText(texte::quelleFehlt(angabe));
-                    alleGefunden = false;
-                    continue;
-                }
-            }
-            // Without paths there is no tree to keep.
-            sammle(ordner, muster, m_subfolders, m_systemFiles, !m_noPaths, archivEcht, &dateien);
-        }
-        if (dateien.size() == vorher) {
-            emit StatusText(texte::keineDateien(angabe));
-            alleGefunden = false;
-        }
-    }
-    if (dateien.isEmpty())
-        return false;
-
-    SchreibPasswortAntwort pw;
-    if (m_usePassword) {
-        if (passwortFrage)
-            pw = passwortFrage({m_zipFile});
-        if (pw.abbruch || pw.passwort.isEmpty()) {
-            emit StatusText(texte::keinPasswortGesetzt());
-            return false;
-        }
-    }
-    const QByteArray passwort = pw.passwort.toUtf8();
-
-    QSet<zip_uint64_t> unsere;
-
+    if (m_usePassword && !h.fragePasswort())
+        return scheitern(Grund::KeinPasswort, texte::keinPasswortGesetzt());
     auto aendern = [&](zip_t *za) {
-        for (const Quelle &q : dateien) {
-            const QString &datei = q.pfad;
-            const QString name = speicherName(datei, m_noPaths) + (q.ordner ? u"/"_s : QString());
-            const QByteArray local = QFile::encodeName(datei);
-            zip_error_t e;
-            zip_error_init(&e);
-            zip_source_t *src = q.ordner ? zip_source_buffer(za, nullptr, 0, 0)
-                                         : zip_source_file_create(local.constData(), 0, -1, &e);
-            zip_error_fini(&e);
-            const zip_int64_t idx = src ? zip_file_add(za, name.toUtf8().constData(), src,
-                                                       ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8)
-                                        : -1;
-            if (idx < 0) {
-                if (src)
-                    zip_source_free(src);
-                fehler(texte::quelleFehlt(datei));
-                return false;
-            }
-            const auto i = zip_uint64_t(idx);
-            unsere.insert(i);
-            // Level 6 on purpose: libzip's default is 9, much slower for little gain.
-            if (!q.ordner && lohntKompression(datei))
-                zip_set_file_compression(za, i, ZIP_CM_DEFLATE, 6);
-            else
-                zip_set_file_compression(za, i, ZIP_CM_STORE, 0);
-            struct stat sb;
-            if (stat(local.constData(), &sb) == 0)
-                setzeMetadaten(za, i, sb, q.ordner);
-            // A folder entry has nothing to hide (zip -e leaves them plain too).
-            if (m_usePassword && !q.ordner) {
-                const zip_uint16_t em = pw.verfahren == Verschluesselung::ZipCrypto ? ZIP_EM_TRAD_PKWARE : ZIP_EM_AES_256;
-                if (zip_file_set_encryption(za, i, em, passwort.constData()) != 0) {
-                    fehler(texte::schreibFehler(m_zipFile, grund(zip_get_error(za))));
-                    return false;
-                }
-            }
-        }
-        return true;
+        return std::all_of(dateien.cbegin(), dateien.cend(), [&](const Quelle &q) { return h.fuegeEin(za, q); });
     };
-    auto neue = [&](zip_t *za, QStringList *namen, QList<bool> *neu) {
-        const zip_int64_t n = zip_get_num_entries(za, 0);
-        for (zip_int64_t i = 0; i < n; ++i) {
-            const QString name = eintragName(za, zip_uint64_t(i));
-            if (name.isNull())
-                continue; // deleted
-            namen->append(name);
-            neu->append(unsere.contains(zip_uint64_t(i)));
-        }
-    };
+    auto neue = [&h](zip_t *za, QStringList *namen, QList<bool> *neu) { h.neueEintraege(za, namen, neu); };
     bool geleert = false;
     if (!schreibe(aendern, neue, &geleert))
         return false;
     const auto leere = std::count_if(dateien.cbegin(), dateien.cend(), [](const Quelle &q) { return q.ordner; });
-    emit StatusText(texte::hinzugefuegt(dateien.size() - leere, leere, m_zipFile));
-    return alleGefunden;
+    m_ergebnis.erledigt = dateien.size();
+    m_ergebnis.text = texte::hinzugefuegt(dateien.size() - leere, leere, m_zipFile);
+    emit StatusText(m_ergebnis.text);
+    return m_ergebnis.ok();
 }
 
 bool ZipComponent::DeleteFiles(const QString &nameOrPattern)
 {
-    if (m_zipFile.isEmpty()) {
-        emit StatusText(texte::keinArchivName());
-        return false;
-    }
-    if (!QFileInfo::exists(m_zipFile)) {
-        fehler(texte::archivFehler(m_zipFile, texte::grundNichtGefunden()));
-        return false;
-    }
+    m_ergebnis = {};
+    if (m_zipFile.isEmpty())
+        return scheitern(Grund::KeinArchivName, texte::keinArchivName());
+    if (!QFileInfo::exists(m_zipFile))
+        return fehler(Grund::NichtGefunden, texte::archivFehler(m_zipFile, texte::grundNichtGefunden()));
     const bool alle = nameOrPattern == u"*.*"_s;
     const bool muster = nameOrPattern.contains(u'*') || nameOrPattern.contains(u'?');
+    const Muster passt(nameOrPattern, Qt::CaseInsensitive);
     QStringList weg;
     auto aendern = [&](zip_t *za) {
         const zip_int64_t n = zip_get_num_entries(za, 0);
         for (zip_int64_t i = 0; i < n; ++i) {
             const QString name = eintragName(za, zip_uint64_t(i));
-            const bool treffer = alle || (muster ? passtMuster(name, nameOrPattern, Qt::CaseInsensitive)
-                                                 : name == nameOrPattern);
+            const bool treffer = alle || (muster ? passt.passt(name) : name == nameOrPattern);
             if (treffer && zip_delete(za, zip_uint64_t(i)) == 0)
                 weg << name;
         }
-        if (weg.isEmpty()) {
-            fehler(texte::nichtsGeloescht(nameOrPattern));
-            return false;
-        }
-        return true;
+        return !weg.isEmpty() || fehler(Grund::NichtsGeloescht, texte::nichtsGeloescht(nameOrPattern));
     };
     auto keine = [](zip_t *, QStringList *, QList<bool> *) {};
     bool geleert = false;
-    if (!schreibe(aendern, keine, &geleert)) {
+    if (!schreibe(aendern, keine, &geleert))
         return false;
-    }
     for (const QString &n : weg)
         emit ProgressText(texte::loesche(n));
+    m_ergebnis.erledigt = weg.size();
     if (geleert) {
-        emit ProgressText(texte::archivLeer(m_zipFile));
-        emit StatusText(texte::archivLeer(m_zipFile));
+        m_ergebnis.text = texte::archivLeer(m_zipFile);
+        emit ProgressText(m_ergebnis.text);
     } else {
-        emit StatusText(texte::loesche(weg.constLast()));
+        m_ergebnis.text = texte::loesche(weg.constLast());
     }
+    emit StatusText(m_ergebnis.text);
     return true;
 }

@@ -1,12 +1,17 @@
 #include "core/engine/zipzugriff.h"
 
-#include "core/engine/statustexte.h"
+#include "core/engine/ergebnis.h"
 #include "zipformat/zipformat.h"
 
 #include <QDir>
-#include <QMessageAuthenticationCode>
 #include <QFile>
 #include <QRegularExpression>
+
+#include <nettle/hmac.h>
+#include <nettle/pbkdf2.h>
+
+#include <array>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -29,34 +34,29 @@ qint64 vorspannBytes(const QString &path)
     return ende.fehler == zipformat::Fehler::Keiner ? qint64(ende.ende.vorspann) : -1;
 }
 
-ZipHandle oeffneLesend(const QString &path, qint64 *vorspann, QString *grundText)
+ZipHandle oeffneLesend(const QString &path, qint64 *vorspann, int *zipFehler)
 {
     *vorspann = 0;
     if (!QFileInfo(path).isFile()) {
-        *grundText = QFileInfo::exists(path) ? texte::grundNichtLesbar() : texte::grundNichtGefunden();
+        *zipFehler = QFileInfo::exists(path) ? ZIP_ER_OPEN : ZIP_ER_NOENT;
         return {};
     }
     const QByteArray local = QFile::encodeName(path);
     const qint64 leading = vorspannBytes(path);
-    int err = 0;
-    if (leading <= 0) {
-        ZipHandle za(zip_open(local.constData(), ZIP_RDONLY, &err));
-        if (!za)
-            *grundText = grund(err);
-        return za;
-    }
+    if (leading <= 0)
+        return ZipHandle(zip_open(local.constData(), ZIP_RDONLY, zipFehler));
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t *src = zip_source_file_create(local.constData(), zip_uint64_t(leading), -1, &error);
     if (!src) {
-        *grundText = grund(&error);
+        *zipFehler = zip_error_code_zip(&error);
         zip_error_fini(&error);
         return {};
     }
     ZipHandle za(zip_open_from_source(src, ZIP_RDONLY, &error));
     if (!za) {
         zip_source_free(src);
-        *grundText = grund(&error);
+        *zipFehler = zip_error_code_zip(&error);
     } else {
         *vorspann = leading;
     }
@@ -66,34 +66,9 @@ ZipHandle oeffneLesend(const QString &path, qint64 *vorspann, QString *grundText
 
 QString grund(int zipError)
 {
-    switch (zipError) {
-    case ZIP_ER_NOZIP: return texte::grundKeinZip();
-    case ZIP_ER_NOENT: return texte::grundNichtGefunden();
-    case ZIP_ER_OPEN:
-    case ZIP_ER_READ:
-    case ZIP_ER_SEEK: return texte::grundNichtLesbar();
-    case ZIP_ER_INCONS:
-    case ZIP_ER_EOF: return texte::grundBeschaedigt();
-    case ZIP_ER_CRC: return texte::grundCrc();
-    case ZIP_ER_ZLIB: return texte::grundDaten();
-    case ZIP_ER_WRONGPASSWD: return texte::grundFalschesPasswort();
-    case ZIP_ER_NOPASSWD: return texte::grundKeinPasswort();
-    case ZIP_ER_COMPNOTSUPP: return texte::grundVerfahren();
-    case ZIP_ER_ENCRNOTSUPP: return texte::grundVerschluesselung();
-    case ZIP_ER_MEMORY: return texte::grundSpeicher();
-    case ZIP_ER_WRITE:
-    case ZIP_ER_CLOSE:
-    case ZIP_ER_TMPOPEN:
-    case ZIP_ER_RENAME: return texte::grundSchreiben();
-    case ZIP_ER_RDONLY: return texte::grundSchreibgeschuetzt();
-    case ZIP_ER_CANCELLED: return texte::grundAbgebrochen();
-    default: break;
-    }
-    zip_error_t e;
-    zip_error_init_with_code(&e, zipError);
-    const QString text = texte::grundLibzip(zipError, QString::fromUtf8(zip_error_strerror(&e)));
-    zip_error_fini(&e);
-    return text;
+    // Code 0 where an error was expected still names libzip.
+    const Grund g = grundVonZip(zipError);
+    return grundText(g == Grund::Ok ? Grund::Libzip : g, zipError);
 }
 
 QString grund(zip_error_t *err) { return grund(zip_error_code_zip(err)); }
@@ -136,29 +111,22 @@ bool aesEchtheitOk(zip_t *za, zip_uint64_t index, const QByteArray &passwort)
     };
     const QByteArray kopf = lies(saltLen + 2);
     // PBKDF2-HMAC-SHA1, 1000 rounds: AES key, HMAC key, password check value.
-    const QByteArray salt = kopf.left(saltLen);
-    QByteArray schluessel;
-    for (quint32 block = 1; schluessel.size() < 2 * keyLen + 2; ++block) {
-        QByteArray u = salt;
-        u.append(char(block >> 24)).append(char(block >> 16)).append(char(block >> 8)).append(char(block));
-        u = QMessageAuthenticationCode::hash(u, passwort, QCryptographicHash::Sha1);
-        QByteArray t = u;
-        for (int i = 1; i < 1000; ++i) {
-            u = QMessageAuthenticationCode::hash(u, passwort, QCryptographicHash::Sha1);
-            for (qsizetype k = 0; k < t.size(); ++k)
-                t[k] = char(t[k] ^ u[k]);
-        }
-        schluessel += t;
-    }
-    bool ok = kopf.size() == saltLen + 2 && schluessel.mid(2 * keyLen, 2) == kopf.mid(saltLen, 2);
-    QMessageAuthenticationCode mac(QCryptographicHash::Sha1, schluessel.mid(keyLen, keyLen));
+    std::array<uint8_t, 2 * 32 + 2> schluessel{};
+    const auto *salz = reinterpret_cast<const uint8_t *>(kopf.constData());
+    pbkdf2_hmac_sha1(size_t(passwort.size()), reinterpret_cast<const uint8_t *>(passwort.constData()), 1000,
+                     size_t(saltLen), salz, size_t(2 * keyLen + 2), schluessel.data());
+    bool ok = kopf.size() == saltLen + 2 && std::memcmp(schluessel.data() + 2 * keyLen, salz + saltLen, 2) == 0;
+    hmac_sha1_ctx mac;
+    hmac_sha1_set_key(&mac, size_t(keyLen), schluessel.data() + keyLen);
     for (qint64 rest = textLen; ok && rest > 0;) {
         const QByteArray block = lies(qMin<qint64>(rest, 1 << 20));
         ok = !block.isEmpty();
-        mac.addData(block);
+        hmac_sha1_update(&mac, size_t(block.size()), reinterpret_cast<const uint8_t *>(block.constData()));
         rest -= block.size();
     }
-    ok = ok && lies(10) == mac.result().left(10);
+    std::array<uint8_t, SHA1_DIGEST_SIZE> pruef{};
+    hmac_sha1_digest(&mac, pruef.size(), pruef.data());
+    ok = ok && lies(10) == QByteArrayView(pruef.data(), 10);
     zip_fclose(zf);
     return ok;
 }
@@ -199,7 +167,9 @@ QString speicherName(const QString &filePath, bool noPaths)
     return teile.join(u'/');
 }
 
-bool passtMuster(const QString &text, const QString &muster, Qt::CaseSensitivity cs)
+namespace {
+
+QRegularExpression alsRegex(const QString &muster, Qt::CaseSensitivity cs)
 {
     QString rx;
     for (const QChar c : muster) {
@@ -210,11 +180,21 @@ bool passtMuster(const QString &text, const QString &muster, Qt::CaseSensitivity
         else
             rx += QRegularExpression::escape(QString(c));
     }
-    QRegularExpression re(QRegularExpression::anchoredPattern(rx),
-                          QRegularExpression::DotMatchesEverythingOption
-                              | (cs == Qt::CaseInsensitive ? QRegularExpression::CaseInsensitiveOption
-                                                           : QRegularExpression::NoPatternOption));
-    return re.match(text).hasMatch();
+    return QRegularExpression(QRegularExpression::anchoredPattern(rx),
+                              QRegularExpression::DotMatchesEverythingOption
+                                  | (cs == Qt::CaseInsensitive ? QRegularExpression::CaseInsensitiveOption
+                                                               : QRegularExpression::NoPatternOption));
+}
+
+} // namespace
+
+Muster::Muster(const QString &muster, Qt::CaseSensitivity cs) : m_re(alsRegex(muster, cs)) {}
+
+bool Muster::passt(const QString &text) const { return m_re.match(text).hasMatch(); }
+
+bool passtMuster(const QString &text, const QString &muster, Qt::CaseSensitivity cs)
+{
+    return Muster(muster, cs).passt(text);
 }
 
 } // namespace kasto::engine

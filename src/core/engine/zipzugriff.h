@@ -2,6 +2,7 @@
 // Shared plumbing of the two components: opening archives (also with leading bytes), libzip
 // errors as German reasons, entry-name safety and name matching.
 
+#include <QRegularExpression>
 #include <QString>
 #include <memory>
 #include <zip.h>
@@ -23,8 +24,9 @@ using ZipHandle = std::unique_ptr<zip_t, ZipDiscard>;
 qint64 vorspannBytes(const QString &path);
 
 // Opens an archive for reading, through a window behind the leading bytes where there are any.
-// On failure the handle is empty and `grund` says why (German).
-ZipHandle oeffneLesend(const QString &path, qint64 *vorspann, QString *grund);
+// On failure the handle is empty and `zipFehler` holds libzip's code (ZIP_ER_NOENT for a missing
+// file, ZIP_ER_OPEN for a path that is no file).
+ZipHandle oeffneLesend(const QString &path, qint64 *vorspann, int *zipFehler);
 
 // German reason for a libzip error code.
 QString grund(int zipError);
@@ -46,7 +48,17 @@ QString sichererPfad(const QString &entryName);
 // Name under which a file is stored: its bare name, or its path without root.
 QString speicherName(const QString &filePath, bool noPaths);
 
-// Wildcard match of a whole text: "*" and "?" match every character, "/" too.
+// Wildcard pattern over a whole text: "*" and "?" match every character, "/" too. Built once,
+// tested against many names.
+class Muster
+{
+public:
+    Muster(const QString &muster, Qt::CaseSensitivity cs);
+    bool passt(const QString &text) const;
+
+private:
+    QRegularExpression m_re;
+};
 bool passtMuster(const QString &text, const QString &muster, Qt::CaseSensitivity cs);
 
 } // namespace kasto::engine

@@ -58,10 +58,6 @@ public:
     // Right mouse button on the list: adjusts the popup items and opens the popup.
     void showListPopup(const QPoint &globalPos);
 
-    // Row texts of the entry list.
-    static QString datumText(int day, int month, int year, int hour, int minute);
-    static QString groesseText(qint64 size);
-    static QString ratioText(int ratio);
     // Full entry name of a row: its "Pfad" text followed by its "Name" text.
     static QString eintragName(const QTreeWidgetItem *row);
     int markierteZeilen() const;

@@ -5,6 +5,7 @@
 #include "gui/common/fragedialoge.h"
 #include "core/common/pfad.h"
 #include "core/common/shared.h"
+#include "core/common/zeilentext.h"
 #include "gui/common/stddialoge.h"
 #include "gui/common/ui.h"
 #include "core/engine/unzipcomponent.h"
@@ -44,29 +45,7 @@ public:
 
 enum Spalte { Name = 0, DatumZeit = 1, Original = 2, Komprimiert = 3, Ratio = 4, Pfad = 5 };
 
-QString zweistellig(int n)
-{
-    return QString::number(n).rightJustified(2, u'0');
-}
-
 } // namespace
-
-QString frmUnzip::datumText(int day, int month, int year, int hour, int minute)
-{
-    const QString century = year >= 80 ? u"19"_s : u"20"_s;
-    return zweistellig(day) + u'.' + zweistellig(month) + u'.' + century + zweistellig(year) + u"  "_s
-           + zweistellig(hour) + u':' + zweistellig(minute);
-}
-
-QString frmUnzip::groesseText(qint64 size)
-{
-    return QString::number(size).rightJustified(10, u' ');
-}
-
-QString frmUnzip::ratioText(int ratio)
-{
-    return QString::number(ratio).rightJustified(3, u' ') + u'%';
-}
 
 QString frmUnzip::eintragName(const QTreeWidgetItem *row)
 {
@@ -104,10 +83,10 @@ void frmUnzip::VFunzip_FileInfo(qint64 size, qint64 packedSize, int ratio, int m
 {
     auto *row = new EintragZeile;
     row->setText(Name, name);
-    row->setText(DatumZeit, datumText(day, month, year, hour, minute));
-    row->setText(Original, groesseText(size));
-    row->setText(Komprimiert, groesseText(packedSize));
-    row->setText(Ratio, ratioText(ratio));
+    row->setText(DatumZeit, kasto::datumText(day, month, year, hour, minute));
+    row->setText(Original, kasto::groesseText(size));
+    row->setText(Komprimiert, kasto::groesseText(packedSize));
+    row->setText(Ratio, kasto::ratioText(ratio));
     row->setText(Pfad, path);
     row->setCheckState(Name, Qt::Unchecked);
     row->setTextAlignment(DatumZeit, Qt::AlignHCenter | Qt::AlignVCenter);

@@ -66,9 +66,11 @@ if [ ${#missing[@]} -gt 0 ]; then
     exit 1
   fi
   echo "setup: installing ${missing[*]}"
-  if ! "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq >/dev/null ||
-     ! "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
-         apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null; then
+  # apt's own chatter (debconf notes) only when it fails.
+  if ! log=$("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq 2>&1) ||
+     ! log=$("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
+               apt-get install -y -qq --no-install-recommends "${missing[@]}" 2>&1); then
+    printf '%s\n' "$log" >&2
     echo "setup: could not install ${missing[*]}. Run: $by_hand" >&2
     exit 1
   fi
@@ -102,11 +104,13 @@ fi
 # on a terminal); everything else (warnings, errors) goes to $build/setup.log. Silent when
 # nothing is to do.
 build_once() {
-  local start=$SECONDS tty=0 rc
+  local start=$SECONDS tty=0 rc awk=(awk)
   [ -t 1 ] && tty=1
+  # mawk (Debian's awk) reads a pipe in blocks unless told to read line by line.
+  if awk -W version 2>&1 | grep -q mawk; then awk=(awk -W interactive); fi
   : > "$build/setup.log"
   set +e
-  cmake --build "$build" --parallel "$(nproc)" 2>&1 | awk -v build="$build" -v fresh="$fresh" \
+  cmake --build "$build" --parallel "$(nproc)" 2>&1 | "${awk[@]}" -v build="$build" -v fresh="$fresh" \
       -v logfile="$build/setup.log" -v tty="$tty" '
     function part(d,   t) {
       if (d ~ /^Windows-Stub/) return "the self-extractor stubs"

@@ -10,6 +10,8 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${KASTO_BUILD_DIR:-$here/build}
 me=$(id -un)
+# How a user runs a command as root here.
+as_root() { if command -v sudo >/dev/null; then echo "sudo $*"; else echo "su -c '$*'"; fi; }
 
 packages=(build-essential cmake ninja-build pkg-config
           qt6-base-dev qt6-svg-dev qt6-translations-l10n libzip-dev zlib1g-dev nettle-dev
@@ -37,8 +39,8 @@ if [ "$do_build" -eq 1 ] && [ "$(id -u)" -ne 0 ]; then
   fi
   if [ -n "$foreign" ]; then
     owner=$(stat -c %U "$foreign")
-    echo "setup: $build belongs to $owner (built there as $owner, e.g. by sudo ./test.sh), so $me cannot" \
-         "update it. Fix: sudo rm -rf $build (or build elsewhere: KASTO_BUILD_DIR=\$HOME/kasto-build ./test.sh)" >&2
+    echo "setup: $build belongs to $owner (built there as $owner, e.g. by a ./test.sh as $owner), so $me cannot" \
+         "update it. Fix: $(as_root rm -rf "$build") (or build elsewhere: KASTO_BUILD_DIR=\$HOME/kasto-build ./test.sh)" >&2
     exit 1
   fi
 fi
@@ -51,11 +53,7 @@ for p in "${packages[@]}"; do
 done
 
 if [ ${#missing[@]} -gt 0 ]; then
-  if command -v sudo >/dev/null; then
-    by_hand="sudo apt-get install --no-install-recommends ${missing[*]}"
-  else
-    by_hand="su -c 'apt-get install --no-install-recommends ${missing[*]}'"
-  fi
+  by_hand=$(as_root apt-get install --no-install-recommends "${missing[@]}")
   # sudo only where it can work: without a terminal it cannot ask for a password.
   if [ "$(id -u)" -eq 0 ]; then
     sudo=()

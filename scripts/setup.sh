@@ -124,7 +124,8 @@ build_once() {
       return ""
     }
     /^\[[0-9]+\/[0-9]+\] / {
-      if ($0 ~ /Re-checking globbed directories/) next
+      # Not steps of the build: ninja starts over with the real count after them.
+      if ($0 ~ /Re-checking globbed directories|Re-running CMake/) next
       split(substr($1, 2), n, "/")
       d = $0; sub(/^\[[^]]*\] /, "", d)
       if (!started) {

@@ -60,11 +60,13 @@ app=$!
 
 if [ -n "$archive" ]; then
   # There is no window manager: focus goes where xdotool puts it.
-  win=$(timeout 30 xdotool search --sync --onlyvisible --name '^KASTO')
+  win=$(timeout 30 xdotool search --sync --onlyvisible --name '^KASTO') ||
+    { echo "screenshot.sh: the main window did not appear within 30 s" >&2; exit 1; }
   sleep 1
   # "Öffnen" is the second button of the toolbar (72 pixels apart, 57 high, under the menu bar).
   xdotool mousemove --window "$win" 107 50 click 1
-  dialog=$(timeout 30 xdotool search --sync --onlyvisible --name 'ZIP-Archiv öffnen')
+  dialog=$(timeout 30 xdotool search --sync --onlyvisible --name 'ZIP-Archiv öffnen') ||
+    { echo "screenshot.sh: no file dialog after clicking \"Öffnen\" (has the button moved?)" >&2; exit 1; }
   sleep 0.5
   xdotool windowfocus --sync "$dialog"
   xdotool type --delay 10 "$archive"

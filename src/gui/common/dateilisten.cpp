@@ -20,11 +20,6 @@ DriveListBox::Provider &provider()
     return p;
 }
 
-bool istWurzel(const QString &path)
-{
-    return QDir(path).isRoot() || (path.size() == 3 && path.at(1) == u':');
-}
-
 } // namespace
 
 QString anzeigePfad(const QString &folder)

@@ -5,7 +5,8 @@
 # Environment: KASTO_BUILD_DIR  the build folder (default: build/)
 #              KASTO_WERROR     ON: warnings are errors (default OFF)
 #              KASTO_SANITIZE   sanitizers, e.g. address,undefined (default none)
-# A changed KASTO_WERROR or KASTO_SANITIZE configures the build folder again.
+# A KASTO_WERROR or KASTO_SANITIZE that differs from the build folder's configures it again;
+# unset, they keep what the build folder has.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${KASTO_BUILD_DIR:-$here/build}
@@ -76,16 +77,17 @@ fi
 
 [ "$do_build" -eq 1 ] || exit 0
 
-case "${KASTO_WERROR:-OFF}" in
+cache=$build/CMakeCache.txt
+fresh=0
+[ -f "$cache" ] || fresh=1
+# Unset variables keep what the build folder was configured with (a fresh one: OFF, none).
+cached() { [ "$fresh" -eq 1 ] || sed -n "s/^$1:[A-Z]*=//p" "$cache"; }
+case "${KASTO_WERROR-$(cached KASTO_WERROR)}" in
   1|[Oo][Nn]|[Yy][Ee][Ss]|[Tt][Rr][Uu][Ee]) werror=ON ;;
   0|[Oo][Ff][Ff]|[Nn][Oo]|[Ff][Aa][Ll][Ss][Ee]|'') werror=OFF ;;
   *) echo "setup: KASTO_WERROR=$KASTO_WERROR: expected ON or OFF" >&2; exit 2 ;;
 esac
-sanitize=${KASTO_SANITIZE:-}
-
-cache=$build/CMakeCache.txt
-fresh=0
-[ -f "$cache" ] || fresh=1
+sanitize=${KASTO_SANITIZE-$(cached KASTO_SANITIZE)}
 if [ "$fresh" -eq 1 ] ||
    [ "$(sed -n 's/^KASTO_WERROR:BOOL=//p' "$cache")" != "$werror" ] ||
    [ "$(sed -n 's/^KASTO_SANITIZE:STRING=//p' "$cache")" != "$sanitize" ]; then

@@ -23,7 +23,7 @@ namespace zipformat = kasto::zipformat;
 
 namespace {
 
-constexpr qint64 blockSize = 256 * 1024;
+constexpr qint64 blockSize = qint64(256) * 1024;
 
 // Modification time: from the extended timestamp (Info-ZIP) or the NTFS times (7-Zip) of the
 // central directory when there is one, else the DOS time (2-second steps, local time).

@@ -59,7 +59,7 @@ void sammle(const QString &ordner, const Muster *muster, bool rekursiv, bool sys
 // shrink, level 6 shrinks by next to nothing.
 bool lohntKompression(const QString &datei)
 {
-    constexpr qint64 probe = 16 * 1024;
+    constexpr qint64 probe = qint64(16) * 1024;
     QFile f(datei);
     if (!f.open(QIODevice::ReadOnly))
         return true; // the error shows up when the file is read for the archive
@@ -366,7 +366,7 @@ bool ZipComponent::schreibe(const std::function<bool(zip_t *)> &aendern,
     zip_register_progress_callback_with_state(za.get(), 0.001, fortschrittCallback, nullptr, &fs);
     if (zip_close(za.get()) != 0)
         return zipFehler(zip_error_code_zip(zip_get_error(za.get()))); // the handle discards itself
-    za.release();
+    static_cast<void>(za.release()); // zip_close has freed it
     fs.bis(fs.namen.size());
 
     if (vorspann <= 0) {

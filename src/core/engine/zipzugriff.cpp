@@ -114,8 +114,8 @@ bool aesEchtheitOk(zip_t *za, zip_uint64_t index, const QByteArray &passwort)
     std::array<uint8_t, 2 * 32 + 2> schluessel{};
     const auto *salz = reinterpret_cast<const uint8_t *>(kopf.constData());
     pbkdf2_hmac_sha1(size_t(passwort.size()), reinterpret_cast<const uint8_t *>(passwort.constData()), 1000,
-                     size_t(saltLen), salz, size_t(2 * keyLen + 2), schluessel.data());
-    bool ok = kopf.size() == saltLen + 2 && std::memcmp(schluessel.data() + 2 * keyLen, salz + saltLen, 2) == 0;
+                     size_t(saltLen), salz, 2 * size_t(keyLen) + 2, schluessel.data());
+    bool ok = kopf.size() == saltLen + 2 && std::memcmp(schluessel.data() + 2 * size_t(keyLen), salz + saltLen, 2) == 0;
     hmac_sha1_ctx mac;
     hmac_sha1_set_key(&mac, size_t(keyLen), schluessel.data() + keyLen);
     for (qint64 rest = textLen; ok && rest > 0;) {

@@ -114,7 +114,9 @@ SfxErgebnis kopieren(const QString &source, const QString &target, qint64 start,
     KopierAuftrag auftrag;
     auftrag.anzahl = std::max<qint64>(0, quelle.size() - start);
     auftrag.block = kBlock;
-    const float schritt = 100.0f / float(auftrag.anzahl / kBlock + 1);
+    // Each full block adds its share; the last, partial one is covered by the closing "100 %".
+    const qint64 volleBloecke = auftrag.anzahl / kBlock;
+    const float schritt = 100.0f / float(volleBloecke + 1);
     float prozent = 0;
     auftrag.nachBlock = [&](qint64 block, qint64) {
         if (block == kBlock && prozent < 100) {

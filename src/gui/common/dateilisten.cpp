@@ -154,7 +154,7 @@ void DirListBox::refresh()
     int depth = 0;
     for (const QString &p : chain) {
         const QString label = depth == 0 ? p : QDir(p).dirName();
-        auto *item = new QListWidgetItem(opened, QString(depth * 2, u' ') + label, this);
+        auto *item = new QListWidgetItem(opened, QString(qsizetype(depth) * 2, u' ') + label, this);
         item->setData(Qt::UserRole, p);
         ++depth;
     }
@@ -162,7 +162,7 @@ void DirListBox::refresh()
     const QFileInfoList subs = QDir(m_path).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot,
                                                           QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo &s : subs) {
-        auto *item = new QListWidgetItem(closed, QString(depth * 2, u' ') + s.fileName(), this);
+        auto *item = new QListWidgetItem(closed, QString(qsizetype(depth) * 2, u' ') + s.fileName(), this);
         item->setData(Qt::UserRole, anzeigePfad(s.absoluteFilePath()));
     }
 }

@@ -23,13 +23,12 @@ void passeAn(QWidget *root)
         const int fehlt = noetig - w->width();
         if (fehlt <= 0)
             continue;
-        if (qobject_cast<QPushButton *>(w)) {
+        const auto *l = qobject_cast<QLabel *>(w);
+        if (qobject_cast<QPushButton *>(w))
             w->setGeometry(w->x() - (fehlt + 1) / 2, w->y(), w->width() + fehlt + 1, w->height());
-        } else if (qobject_cast<QCheckBox *>(w) || qobject_cast<QRadioButton *>(w)) {
+        else if (qobject_cast<QCheckBox *>(w) || qobject_cast<QRadioButton *>(w)
+                 || (l && !l->wordWrap() && !l->text().isEmpty()))
             w->resize(w->sizeHint().width(), w->height());
-        } else if (auto *l = qobject_cast<QLabel *>(w); l && !l->wordWrap() && !l->text().isEmpty()) {
-            w->resize(w->sizeHint().width(), w->height());
-        }
     }
 }
 

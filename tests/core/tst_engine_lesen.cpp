@@ -357,6 +357,50 @@ private slots:
         QCOMPARE(baum(ziel), (QMap<QString, QByteArray>{{u"a.txt"_s, "alt"}}));
     }
 
+    // A wrong ZipCrypto password that passes the one-byte header check still reads as a wrong
+    // password, not as damaged data, whether the garbage fails to inflate or its CRC is wrong.
+    void zipCryptoFalschTrotzKopf_data()
+    {
+        QTest::addColumn<int>("methode");
+        QTest::newRow("stored") << int(ZIP_CM_STORE);
+        QTest::newRow("deflated") << int(ZIP_CM_DEFLATE);
+    }
+    void zipCryptoFalschTrotzKopf()
+    {
+        QFETCH(int, methode);
+        QTemporaryDir tmp;
+        const QString zip = tmp.filePath(u"p.zip"_s);
+        QVERIFY(baueArchiv(zip, {{"a.txt", QByteArray(5000, 'a'), ZIP_FL_ENC_UTF_8, 0, methode}}));
+        QByteArray falsch;
+        {
+            int err = 0;
+            zip_t *za = zip_open(QFile::encodeName(zip).constData(), 0, &err);
+            QVERIFY(za);
+            QCOMPARE(zip_file_set_encryption(za, 0, ZIP_EM_TRAD_PKWARE, "richtig"), 0);
+            QCOMPARE(zip_close(za), 0);
+            za = zip_open(QFile::encodeName(zip).constData(), ZIP_RDONLY, &err);
+            QVERIFY(za);
+            // A wrong password that libzip's header check lets through.
+            for (int i = 0; falsch.isEmpty() && i < 100000; ++i) {
+                const QByteArray kandidat = "falsch" + QByteArray::number(i);
+                if (zip_file_t *zf = zip_fopen_index_encrypted(za, 0, 0, kandidat.constData())) {
+                    zip_fclose(zf);
+                    falsch = kandidat;
+                }
+            }
+            zip_discard(za);
+        }
+        QVERIFY(!falsch.isEmpty());
+        UnzipComponent u;
+        u.passwortFrage = [&](const kasto::engine::LesePasswortFrage &) {
+            return kasto::engine::LesePasswortAntwort{false, QString::fromLatin1(falsch)};
+        };
+        u.setZipFile(zip);
+        u.setTestOnly(true);
+        QVERIFY(!u.ExtractAll());
+        QCOMPARE(u.ergebnis().ursache(), kasto::engine::Grund::FalschesPasswort);
+    }
+
     // The question seam decides over existing files; without a handler nothing is replaced.
     void overwrite_data()
     {

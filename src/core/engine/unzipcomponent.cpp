@@ -312,8 +312,11 @@ int UnzipComponent::Lauf::pruefeCode(const Eintrag &e, int code, qint64 gelesen)
     if (code == ZIP_ER_CRC && gelesen == e.size && aesOhneCrc(m_za, e.index)
         && aesEchtheitOk(m_za, e.index, m_passwort))
         code = ZIP_ER_OK;
-    if (code == ZIP_ER_ZLIB && e.verschluesselt)
-        code = ZIP_ER_WRONGPASSWD; // a wrong ZipCrypto password that passed the header check
+    // ZipCrypto checks a password against one byte only: about one wrong password in 256 gets
+    // through and then shows as damaged data or a wrong CRC.
+    const bool zipCrypto = e.verschluesselt && e.st.encryption_method == ZIP_EM_TRAD_PKWARE;
+    if ((code == ZIP_ER_ZLIB && e.verschluesselt) || (code == ZIP_ER_CRC && zipCrypto))
+        code = ZIP_ER_WRONGPASSWD;
     m_passwortFalsch = m_passwortFalsch || (e.verschluesselt && code == ZIP_ER_WRONGPASSWD);
     m_passwortGut = m_passwortGut || (e.verschluesselt && code == ZIP_ER_OK);
     return code;

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
+#include <csignal>
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
@@ -19,6 +20,26 @@ void out(const QString &text)
 {
     QTextStream o(stdout);
     o << text << '\n';
+}
+
+namespace {
+volatile std::sig_atomic_t s_abbruch = 0;
+
+extern "C" void aufAbbruch(int signal)
+{
+    s_abbruch = 1;
+    std::signal(signal, SIG_DFL); // the next one is not waited for
+}
+} // namespace
+
+bool abbruchGewuenscht()
+{
+    return s_abbruch != 0;
+}
+
+std::function<bool()> abbruchHandler()
+{
+    return [] { return abbruchGewuenscht(); };
 }
 
 static QList<Command> allCommands()
@@ -52,6 +73,9 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(u"kasto-cli"_s);
     using namespace kasto::cli;
+
+    std::signal(SIGINT, aufAbbruch);
+    std::signal(SIGTERM, aufAbbruch);
 
     QStringList args = QCoreApplication::arguments().mid(1);
     if (args.isEmpty()) {

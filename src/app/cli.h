@@ -23,6 +23,12 @@ QList<Command> archiveCommands();
 QList<Command> sfxCommands();
 QList<Command> splitterCommands();
 
+// True once SIGINT or SIGTERM arrived: the running operation stops at its next safe point and
+// cleans up as a cancel in the windows does. A second signal ends the program at once.
+bool abbruchGewuenscht();
+// The same as a handler for the core operations.
+std::function<bool()> abbruchHandler();
+
 // German message on stderr, one line.
 void error(const QString &text);
 // Text on stdout, one line, UTF-8.

@@ -38,5 +38,9 @@ using SchreibPasswortHandler = std::function<SchreibPasswortAntwort(const Schrei
 using UeberschreibenHandler = std::function<Ueberschreiben(const QString &filePath)>;
 // Lets pending window events run during long work (the window sets it to ui::doEvents).
 using IdleHandler = std::function<void()>;
+// Asked between blocks of long work: true when the user wants the operation stopped. The
+// operation then stops at the next safe point and leaves behind what its guarantees promise
+// (nothing half-written; a changed archive as it was before).
+using AbbruchHandler = std::function<bool()>;
 
 } // namespace kasto::engine

@@ -1,6 +1,8 @@
 #include "gui/common/ui.h"
 
-#include <QCoreApplication>
+#include "gui/common/vorgang.h"
+
+#include <QApplication>
 #include <QDialog>
 #include <QMenu>
 #include <QMessageBox>
@@ -27,6 +29,27 @@ MenuHandler &menuHandler()
     static MenuHandler h;
     return h;
 }
+// A question asked during an operation shows the arrow, not the operation's hourglass.
+class PfeilFuerFrage
+{
+public:
+    PfeilFuerFrage()
+        : m_an(Vorgang::laeuft())
+    {
+        if (m_an)
+            QApplication::setOverrideCursor(Qt::ArrowCursor);
+    }
+    ~PfeilFuerFrage()
+    {
+        if (m_an)
+            QApplication::restoreOverrideCursor();
+    }
+    PfeilFuerFrage(const PfeilFuerFrage &) = delete;
+    PfeilFuerFrage &operator=(const PfeilFuerFrage &) = delete;
+
+private:
+    bool m_an;
+};
 } // namespace
 
 QString appTitle()
@@ -37,6 +60,7 @@ QString appTitle()
 Answer MsgBox(QWidget *owner, const QString &text, Buttons buttons, Icon icon, const QString &title)
 {
     const QString shownTitle = title.isEmpty() ? appTitle() : title;
+    const PfeilFuerFrage pfeil;
     if (msgBoxHandler())
         return msgBoxHandler()(owner, text, buttons, icon, shownTitle);
 
@@ -69,6 +93,7 @@ void setMsgBoxHandler(MsgBoxHandler handler)
 
 int execModal(QDialog *dialog)
 {
+    const PfeilFuerFrage pfeil;
     if (modalHandler())
         return modalHandler()(dialog);
     return dialog->exec();

@@ -8,6 +8,7 @@
 #include "core/common/pfad.h"
 #include "core/common/shared.h"
 #include "gui/common/ui.h"
+#include "gui/common/vorgang.h"
 #include "core/engine/zipcomponent.h"
 
 #include <QCheckBox>
@@ -102,6 +103,10 @@ frmZip::frmZip(kasto::Hauptfenster *haupt)
     Command5->setToolTip(u"Fenster schliessen"_s);
     Label1 = kasto::neu<QLabel>(this, u"Label1"_s, kasto::twips(240, 3780, 8535, 255));
     Label1->setTextFormat(Qt::PlainText);
+    // Over the end of the progress line, only while files are being added.
+    m_abbrechen = kasto::neu<QPushButton>(this, u"Abbrechen"_s, QRect(500, 249, 86, 23), u"Abbrechen"_s);
+    m_abbrechen->setToolTip(u"Bricht das Hinzufügen ab (Esc); das Archiv bleibt, wie es war."_s);
+    m_abbrechen->hide();
 
     VFzip1 = new ZipComponent(this);
     VFzip1->setObjectName(u"VFzip1"_s);
@@ -265,9 +270,7 @@ void frmZip::markierte()
     QStringList pfade;
     for (const QString &name : names)
         pfade << ordnerPrefix() + name;
-    kasto::ui::doEvents();
-    const bool ok = VFzip1->AddFiles(pfade);
-    hauptfensterAuffrischen(false);
+    const bool ok = hinzufuegen([&] { return VFzip1->AddFiles(pfade); }, false);
     Label1->setText(Label1->text() + kFertig29);
     beenden(ok);
 }
@@ -285,9 +288,7 @@ void frmZip::alle()
     VFzip1->setUsePassword(Check4->isChecked());
     if (folder.size() < 4 && QDir(folder).isRoot())
         VFzip1->setSystemFiles(true);
-    kasto::ui::doEvents();
-    const bool ok = VFzip1->AddFiles(ordnerPrefix() + u"*.*"_s);
-    hauptfensterAuffrischen(true);
+    const bool ok = hinzufuegen([&] { return VFzip1->AddFiles(ordnerPrefix() + u"*.*"_s); }, true);
     QDir::setCurrent(QCoreApplication::applicationDirPath());
     Label1->setText(kFertig29);
     beenden(ok);
@@ -304,11 +305,22 @@ void frmZip::dateiarten()
     VFzip1->setUsePassword(Check4->isChecked());
     if (folder.size() < 4 && QDir(folder).isRoot())
         VFzip1->setSystemFiles(true);
-    kasto::ui::doEvents();
-    const bool ok = VFzip1->AddFiles(ordnerPrefix() + Text2->text().trimmed());
-    hauptfensterAuffrischen(false);
+    const bool ok = hinzufuegen([&] { return VFzip1->AddFiles(ordnerPrefix() + Text2->text().trimmed()); }, false);
     Label1->setText(Label1->text() + kFertig29);
     beenden(ok);
+}
+
+// Adding and listing the archive again, as the program's one operation: "Abbrechen" and Escape
+// cancel it, every other command waits. False when nothing was added.
+bool frmZip::hinzufuegen(const std::function<bool()> &add, bool warteText)
+{
+    const kasto::Vorgang vorgang(this, m_abbrechen);
+    if (!vorgang.gestartet())
+        return false;
+    kasto::ui::doEvents();
+    const bool ok = add();
+    hauptfensterAuffrischen(warteText);
+    return ok;
 }
 
 // The main window lists the archive again.

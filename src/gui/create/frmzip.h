@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QCheckBox;
 class QFrame;
 class QGroupBox;
@@ -79,11 +81,13 @@ private:
     void VFzip1_StatusText(const QString &text);
     QString ordnerPrefix() const;
     void beginnen();
+    bool hinzufuegen(const std::function<bool()> &add, bool warteText);
     void hauptfensterAuffrischen(bool warteText);
     void beenden(bool ok);
 
     kasto::Hauptfenster *m_haupt;
     QString m_puffer;  // progress texts shown two at a time
     int m_anzahl = 0;
-    QString m_fehler;  // last failure the zip component reported
+    QString m_fehler;
+    QPushButton *m_abbrechen = nullptr;  // last failure the zip component reported
 };

@@ -18,6 +18,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -139,6 +140,14 @@ frmUnzip::frmUnzip(QWidget *parent)
     m_panel->setObjectName(u"Panel1"_s);
     m_panel->setTextFormat(Qt::PlainText);
     StatusBar1->addWidget(m_panel, 1);
+    // Shown only while an archive operation of this window runs.
+    m_abbrechen = new QPushButton(u"Abbrechen"_s, StatusBar1);
+    m_abbrechen->setObjectName(u"Abbrechen"_s);
+    m_abbrechen->setToolTip(u"Bricht den laufenden Vorgang ab (Esc)"_s);
+    m_abbrechen->setFlat(true);
+    m_abbrechen->setFixedHeight(kBarHeight);
+    m_abbrechen->hide();
+    StatusBar1->addPermanentWidget(m_abbrechen);
 
     // Menus.
     mfile = menuBar()->addMenu(u"&Datei"_s);
@@ -390,7 +399,7 @@ void frmUnzip::changeEvent(QEvent *event)
 
 void frmUnzip::showListPopup(const QPoint &globalPos)
 {
-    if (m_busy)
+    if (beschaeftigt())
         return;
     const bool empty = ListView1->topLevelItemCount() == 0;
     mnuPneu->setVisible(empty);

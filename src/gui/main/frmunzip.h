@@ -12,6 +12,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QProgressBar;
+class QPushButton;
 class QStatusBar;
 class QToolButton;
 class QTreeWidget;
@@ -148,7 +149,8 @@ private:
     int sortedPlace(const QTreeWidgetItem *row) const;
     void setupComponent(UnzipComponent *component);
     void enable(Knopfgruppe group, bool on);
-    void setBusy(bool busy);
+    bool imVorgang(const std::function<void()> &work);
+    static bool beschaeftigt();
     void fertig();
     // Runs one component call; an error thrown by it becomes a message and `false`.
     bool guarded(const std::function<void()> &work);
@@ -169,5 +171,5 @@ private:
     int m_sortColumn = 0;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     qint64 m_progressScale = 1;
-    bool m_busy = false;
+    QPushButton *m_abbrechen = nullptr; // in the status bar while an operation runs
 };

@@ -8,6 +8,7 @@
 #include "core/common/zeilentext.h"
 #include "gui/common/stddialoge.h"
 #include "gui/common/ui.h"
+#include "gui/common/vorgang.h"
 #include "core/engine/unzipcomponent.h"
 #include "gui/main/form2.h"
 
@@ -15,6 +16,7 @@
 #include <QHeaderView>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -153,14 +155,14 @@ void frmUnzip::ListView1_ColumnClick(int column)
 
 void frmUnzip::open_Click()
 {
-    if (m_busy)
+    if (beschaeftigt())
         return;
     oeffnen();
 }
 
 void frmUnzip::Command6_Click()
 {
-    if (m_busy)
+    if (beschaeftigt())
         return;
     setCursor(Qt::WaitCursor);
     oeffnen();
@@ -184,9 +186,7 @@ void frmUnzip::oeffnen()
         VFunzip1->setZipFile(kasto::ArchivPfad);
         ListView1->clear();
         m_sorted = false;
-        setBusy(true);
-        guarded([this] { VFunzip1->ListArchive(); });
-        setBusy(false);
+        imVorgang([this] { VFunzip1->ListArchive(); });
         setWindowTitle(u"Archiv: "_s + kasto::ArchivPfad);
         enable(Knopfgruppe::Archiv, true);
     }
@@ -203,12 +203,21 @@ void frmUnzip::enable(Knopfgruppe group, bool on)
         b->setEnabled(on);
 }
 
-// While a component works, pending events run (the window stays painted). The disabled buttons
-// keep a second operation from starting; the menu bar and the popup are held off the same way.
-void frmUnzip::setBusy(bool busy)
+// Runs `work` as the program's one operation: pending events keep the windows painted while
+// every other command waits; "Abbrechen" in the status bar and Escape cancel it. False when
+// another operation runs.
+bool frmUnzip::imVorgang(const std::function<void()> &work)
 {
-    m_busy = busy;
-    menuBar()->setEnabled(!busy);
+    const kasto::Vorgang vorgang(this, m_abbrechen);
+    if (!vorgang.gestartet())
+        return false;
+    guarded(work);
+    return true;
+}
+
+bool frmUnzip::beschaeftigt()
+{
+    return kasto::Vorgang::laeuft();
 }
 
 void frmUnzip::fertig()
@@ -235,7 +244,7 @@ bool frmUnzip::guarded(const std::function<void()> &work)
 // Calls the component once per ticked row, from the top; the rows are read afresh each time.
 void frmUnzip::jedeMarkierteZeile(const std::function<void(const QString &)> &call)
 {
-    for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
+    for (int i = 0; i < ListView1->topLevelItemCount() && !kasto::Vorgang::abbruchGewuenscht(); ++i) {
         const QTreeWidgetItem *row = ListView1->topLevelItem(i);
         if (row->checkState(Name) == Qt::Checked)
             call(eintragName(row));
@@ -256,9 +265,7 @@ bool frmUnzip::entpacken(Knopfgruppe group, const std::function<void()> &work)
     }
     VFunzip1->setTargetFolder(kasto::UnzipOrdner);
     ref();
-    setBusy(true);
-    guarded(work);
-    setBusy(false);
+    imVorgang(work);
     return true;
 }
 
@@ -270,9 +277,7 @@ void frmUnzip::testen(const std::function<void()> &work)
     if (!kasto::ArchivPfad.isEmpty() && ListView1->topLevelItemCount() > 0) {
         VFunzip2->setZipFile(kasto::ArchivPfad);
         VFunzip2->setTestOnly(true);
-        setBusy(true);
-        guarded(work);
-        setBusy(false);
+        imVorgang(work);
         VFunzip2->setTestOnly(false);
     }
     enable(Knopfgruppe::BeimTesten, true);
@@ -291,7 +296,7 @@ bool frmUnzip::nichtsMarkiert(const QString &meldung)
 
 void frmUnzip::Command1_Click()
 {
-    if (m_busy || nichtsMarkiert(u"Es sind keine Dateien zum Entpacken ausgewählt !"_s))
+    if (beschaeftigt() || nichtsMarkiert(u"Es sind keine Dateien zum Entpacken ausgewählt !"_s))
         return;
     if (!entpacken(Knopfgruppe::BeimEntpacken,
                    [this] { jedeMarkierteZeile([this](const QString &n) { VFunzip1->ExtractFile(n); }); }))
@@ -303,7 +308,7 @@ void frmUnzip::Command1_Click()
 
 void frmUnzip::Command2_Click()
 {
-    if (m_busy)
+    if (beschaeftigt())
         return;
     if (!entpacken(Knopfgruppe::BeimAllesEntpacken, [this] { VFunzip1->ExtractAll(); }))
         return;
@@ -315,14 +320,14 @@ void frmUnzip::Command2_Click()
 
 void frmUnzip::Command9_Click()
 {
-    if (m_busy)
+    if (beschaeftigt())
         return;
     testen([this] { VFunzip2->ExtractAll(); });
 }
 
 void frmUnzip::mnuTest_Click()
 {
-    if (m_busy || nichtsMarkiert(u"Es ist keine Datei(en) zum Testen ausgewählt !"_s))
+    if (beschaeftigt() || nichtsMarkiert(u"Es ist keine Datei(en) zum Testen ausgewählt !"_s))
         return;
     testen([this] { jedeMarkierteZeile([this](const QString &n) { VFunzip2->ExtractFile(n); }); });
 }

@@ -5,6 +5,7 @@
 
 #include "core/common/shared.h"
 #include "gui/common/ui.h"
+#include "gui/common/vorgang.h"
 #include "gui/create/frmzip.h"
 #include "core/engine/unzipcomponent.h"
 #include "core/engine/zipcomponent.h"
@@ -14,8 +15,11 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QToolButton>
 #include <QTreeWidget>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -53,7 +57,7 @@ void frmUnzip::zeigeDateienCaption()
 
 void frmUnzip::neu_Click()
 {
-    if (m_busy)
+    if (beschaeftigt())
         return;
     ProgressBar1->setValue(0);
     frmZip *z = frmZip::instance(this);
@@ -63,7 +67,7 @@ void frmUnzip::neu_Click()
 
 void frmUnzip::Command4_Click()
 {
-    if (m_busy)
+    if (beschaeftigt())
         return;
     QPointer<frmZip> z = frmZip::instance(this);
     z->vorbereiten(frmZip::Modus::Hinzufuegen);
@@ -73,7 +77,7 @@ void frmUnzip::Command4_Click()
 
 void frmUnzip::Command3_Click()
 {
-    if (m_busy)
+    if (beschaeftigt())
         return;
     ZipComponent *zip = frmZip::instance(this)->VFzip1;
     zip->setUsePassword(false);
@@ -88,11 +92,11 @@ void frmUnzip::Command3_Click()
     const QString muster = dlg ? dlg->Text1->text().trimmed() : QString();
 
     ref();
-    setBusy(true);
+    std::optional<kasto::Vorgang> vorgang(std::in_place, this, m_abbrechen);
     bool entfernt = false; // a removal ran in this use
     if (modus == 0) {
         if (markierteZeilen() == 0) {
-            setBusy(false);
+            vorgang.reset();
             kasto::ui::MsgBox(this, u"Es sind keine Dateien zum Entfernen ausgewählt !"_s, kasto::ui::Buttons::Ok,
                               kasto::ui::Icon::Exclamation, u"Kasto-Nachricht"_s);
             enable(Knopfgruppe::BeimEntfernen, true);
@@ -100,7 +104,7 @@ void frmUnzip::Command3_Click()
             return;
         }
         // From the bottom up, so the rows still to visit keep their places.
-        for (int i = ListView1->topLevelItemCount() - 1; i >= 0; --i) {
+        for (int i = ListView1->topLevelItemCount() - 1; i >= 0 && !vorgang->abgebrochen(); --i) {
             QTreeWidgetItem *row = ListView1->topLevelItem(i);
             if (row->checkState(0) != Qt::Checked)
                 continue;
@@ -128,7 +132,7 @@ void frmUnzip::Command3_Click()
             setStatusText(u"Es wurden keine Dateien entfernt. "_s);
         }
     }
-    setBusy(false);
+    vorgang.reset();
 
     if (ListView1->topLevelItemCount() > 0) {
         enable(Knopfgruppe::BeimEntfernen, true);

@@ -6,6 +6,7 @@
 #include "core/common/pfad.h"
 #include "gui/common/stddialoge.h"
 #include "gui/common/ui.h"
+#include "gui/common/vorgang.h"
 #include "core/sfx/sfxkonvert.h"
 
 #include <QCoreApplication>
@@ -88,6 +89,12 @@ frmSFX::frmSFX(QWidget *parent)
     connect(Command2, &QPushButton::clicked, this, &frmSFX::Command2_Click);
     connect(Command3, &QToolButton::clicked, this, &frmSFX::Command3_Click);
     connect(Command4, &QToolButton::clicked, this, &frmSFX::Command4_Click);
+    // Between "<<" and "Info", only while a conversion runs.
+    m_abbrechen = new QPushButton(u"Abbrechen"_s, this);
+    m_abbrechen->setObjectName(u"Abbrechen"_s);
+    m_abbrechen->setToolTip(u"Bricht die Umwandlung ab (Esc); es bleibt keine halbe Datei zurück."_s);
+    m_abbrechen->setGeometry(QRect(128, 237, 100, 22));
+    m_abbrechen->hide();
     connect(Command5, &QPushButton::clicked, this, &frmSFX::Command5_Click);
     connect(Command6, &QPushButton::clicked, this, &frmSFX::Command6_Click);
 
@@ -186,8 +193,14 @@ void frmSFX::umwandeln(Richtung richtung)
         labelText(label, t);
         kasto::ui::doEvents();
     };
-    const kasto::SfxErgebnis e =
-        nachSfx ? kasto::ZipNachSfx(quelle, ziel, fortschritt) : kasto::SfxNachZip(quelle, ziel, fortschritt);
+    kasto::SfxErgebnis e;
+    {
+        // The program's one operation: "Abbrechen" and Escape cancel it, every other command waits.
+        const kasto::Vorgang vorgang(this, m_abbrechen);
+        if (!vorgang.gestartet())
+            return;
+        e = nachSfx ? kasto::ZipNachSfx(quelle, ziel, fortschritt) : kasto::SfxNachZip(quelle, ziel, fortschritt);
+    }
     setCursor(Qt::ArrowCursor);
     if (!e.ok)
         kasto::ui::MsgBox(this, e.fehler, kasto::ui::Buttons::Ok, kasto::ui::Icon::Exclamation);

@@ -49,4 +49,6 @@ private:
     enum class Richtung { NachSfx, NachZip };
     void waehlen(QLineEdit *text, QLabel *label, const QString &titel, const QString &filter);
     void umwandeln(Richtung richtung);
+
+    QPushButton *m_abbrechen = nullptr;
 };

@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -222,6 +223,70 @@ private slots:
         QVERIFY(!neuesArchiv(w, ui, folder, u"alt"_s));
         QVERIFY(!QFile::exists(folder + u"/alt.zip"_s));
         QCOMPARE(kasto::ArchivPfad, folder + u"/alt.zip"_s);
+    }
+
+    // Enter in the name box confirms the new archive's name every time: after "Info" was used,
+    // after the window was used for adding, and on its next showing.
+    void enterConfirmsName()
+    {
+        const QString folder = dir(u"enter"_s);
+        ScriptedUi ui;
+        frmUnzip w;
+        QString name;
+        ui.onModal = [&](QDialog *d) {
+            auto *z = qobject_cast<frmZip *>(d);
+            if (!z)
+                return int(QDialog::Rejected);
+            z->show();
+            z->activateWindow();
+            z->Dir1->setPath(folder);
+            if (name == u"nachInfo"_s)
+                QTest::mouseClick(z->Command2, Qt::LeftButton);
+            z->Text1->setFocus();
+            QTest::keyClicks(z->Text1, name);
+            QTest::keyClick(z->Text1, Qt::Key_Return);
+            const bool offen = z->isVisible();
+            z->hide();
+            return offen ? int(QDialog::Rejected) : int(QDialog::Accepted);
+        };
+        for (const QString &n : {u"erstes"_s, u"nachInfo"_s, u"wieder"_s}) {
+            name = n;
+            w.Command5->click();
+            QCOMPARE(kasto::ArchivPfad, folder + u'/' + n + u".zip"_s);
+            // The window in its other mode, with a button used there, before the next name.
+            auto *z = frmZip::instance(&w);
+            z->vorbereiten(frmZip::Modus::Hinzufuegen);
+            z->show();
+            QTest::mouseClick(z->Command3[2], Qt::LeftButton);
+            z->hide();
+        }
+    }
+
+    // Every caption of the window is read whole: no control sticks out of its frame, and a check
+    // box is as wide as its text needs.
+    void nothingClipped()
+    {
+        frmUnzip w;
+        frmZip *z = frmZip::instance(&w);
+        for (const frmZip::Modus modus : {frmZip::Modus::NeuesArchiv, frmZip::Modus::Hinzufuegen}) {
+            z->vorbereiten(modus);
+            z->show();
+            for (const QWidget *k : z->findChildren<QWidget *>()) {
+                const QWidget *rahmen = k->parentWidget();
+                if (!k->isVisibleTo(z) || !qobject_cast<const QGroupBox *>(rahmen))
+                    continue;
+                const QString name = k->objectName();
+                QVERIFY2(k->x() >= 0 && k->geometry().right() < rahmen->width(), qPrintable(name));
+                if (qobject_cast<const QAbstractButton *>(k))
+                    QVERIFY2(k->width() >= k->sizeHint().width() || qobject_cast<const QPushButton *>(k),
+                             qPrintable(name));
+            }
+            for (const QWidget *rahmen : {static_cast<QWidget *>(z->Frame1), static_cast<QWidget *>(z->Frame2)}) {
+                if (rahmen->isVisibleTo(z))
+                    QVERIFY(rahmen->geometry().right() < z->width());
+            }
+            z->hide();
+        }
     }
 
     void zipNameClick()

@@ -182,6 +182,25 @@ private slots:
             QVERIFY(a->menu() != w.mnuPopUp);
     }
 
+    // Separator lines at the edge of a menu are drawn, not dropped: the empty list's popup begins
+    // with one, and "Info" stands between two.
+    void separatorsDrawn()
+    {
+        ScriptedUi ui;
+        frmUnzip w;
+        w.showListPopup(QPoint(10, 10)); // sets the items of the empty list
+        const auto gezeichnet = [](QMenu *menu, const QString &name) {
+            menu->popup(QPoint(0, 0));
+            QAction *a = menu->findChild<QAction *>(name);
+            const bool ja = a && a->isSeparator() && menu->actionGeometry(a).height() > 0;
+            menu->hide();
+            return ja;
+        };
+        QVERIFY(gezeichnet(w.mnuPopUp, u"seperator"_s));
+        QVERIFY(gezeichnet(w.questionmark, u"sepaerator2"_s));
+        QVERIFY(gezeichnet(w.questionmark, u"Seperator3"_s));
+    }
+
     void resizeRule()
     {
         frmUnzip w;

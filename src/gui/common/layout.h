@@ -28,4 +28,7 @@ T *neu(QWidget *parent, const QString &name, const QRect &rect, Args &&...args)
 // its centre, a label, check box or option button grows to the right.
 void passeAn(QWidget *root);
 
+// Where a container must end for its shown controls to keep clear of its right edge.
+int rechterRand(const QWidget *w);
+
 } // namespace kasto

@@ -22,6 +22,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -127,6 +129,20 @@ frmZip::frmZip(kasto::Hauptfenster *haupt)
     connect(Command5, &QPushButton::clicked, this, &QWidget::hide);
 
     kasto::passeAn(this);
+    // The option captions are read whole: where today's font needs more room than the design
+    // gave "Hinzufügen zu ZipArchiv", it and the add-mode window grow to the right.
+    const int mehr = std::max(0, kasto::rechterRand(Frame2) - Frame2->width());
+    Frame2->resize(Frame2->width() + mehr, Frame2->height());
+    Command5->move(Command5->x() + mehr, Command5->y());
+    m_abbrechen->move(m_abbrechen->x() + mehr, m_abbrechen->y());
+    m_addGroesse = kAddGroesse + QSize(mehr, 0);
+    setFixedSize(m_addGroesse);
+    // Enter in the name box confirms the name, whichever button was used before: no other
+    // button takes over as the default when it is clicked.
+    Command4->setDefault(true);
+    Command2->setAutoDefault(false);
+    for (QPushButton *b : {Command3[0], Command3[1], Command3[2], Command5, m_abbrechen})
+        b->setAutoDefault(false);
 
     // Loading: nothing marked, the lists on the current drive and folder.
     File1->unmarkAll();
@@ -158,7 +174,7 @@ void frmZip::vorbereiten(Modus modus)
     } else {
         Label1->show();
         File1->setPattern(u"*.*"_s);
-        setFixedSize(kAddGroesse);
+        setFixedSize(m_addGroesse);
         Frame1->hide();
         Frame2->show();
         Command5->show();

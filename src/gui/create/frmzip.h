@@ -89,5 +89,6 @@ private:
     QString m_puffer;  // progress texts shown two at a time
     int m_anzahl = 0;
     QString m_fehler;
-    QPushButton *m_abbrechen = nullptr;  // last failure the zip component reported
+    QPushButton *m_abbrechen = nullptr;
+    QSize m_addGroesse;  // last failure the zip component reported
 };

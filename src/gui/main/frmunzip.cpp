@@ -163,6 +163,8 @@ frmUnzip::frmUnzip(QWidget *parent)
 
     questionmark = menuBar()->addMenu(u"&?"_s);
     questionmark->setObjectName(u"questionmark"_s);
+    // The separator lines frame "Info" as designed; Qt would drop a leading and a trailing one.
+    questionmark->setSeparatorsCollapsible(false);
     questionmark->addSeparator()->setObjectName(u"sepaerator2"_s);
     about = questionmark->addAction(u"&Info"_s);
     about->setObjectName(u"about"_s);
@@ -174,6 +176,8 @@ frmUnzip::frmUnzip(QWidget *parent)
     // The list's context menu; never shown in the menu bar.
     mnuPopUp = new QMenu(u"&PopUp"_s, this);
     mnuPopUp->setObjectName(u"mnuPopUp"_s);
+    // With an empty list the popup begins with its separator line.
+    mnuPopUp->setSeparatorsCollapsible(false);
     mnuPent = mnuPopUp->addAction(u"Ausgewählte Datei(en) aus Archiv &entfernen"_s);
     mnuPent->setObjectName(u"mnuPent"_s);
     mnuPentpack = mnuPopUp->addAction(u"Ausgewählte Datei(en) entpacken (&unzip)"_s);

@@ -98,8 +98,9 @@ frmZip::frmZip(kasto::Hauptfenster *haupt)
     Check1->setChecked(true);
     Check4 = kasto::neu<QCheckBox>(Frame2, u"Check4"_s, kasto::twips(720, 2880, 1575, 255), u"mit Password ?"_s);
     Check4->setToolTip(u"Das Archiv wird mit einem Password verschlüsselt."_s);
+    QList<QFrame *> linien;
     for (int top : {960, 1800, 2400})
-        linie(Frame2, top);
+        linien << linie(Frame2, top);
 
     Command5 = kasto::neu<QPushButton>(this, u"Command5"_s, kasto::twips(8880, 3780, 375, 255), u"<"_s);
     Command5->setToolTip(u"Fenster schliessen"_s);
@@ -133,6 +134,8 @@ frmZip::frmZip(kasto::Hauptfenster *haupt)
     // gave "Hinzufügen zu ZipArchiv", it and the add-mode window grow to the right.
     const int mehr = std::max(0, kasto::rechterRand(Frame2) - Frame2->width());
     Frame2->resize(Frame2->width() + mehr, Frame2->height());
+    for (QFrame *l : std::as_const(linien))
+        l->resize(l->width() + mehr, l->height());
     Command5->move(Command5->x() + mehr, Command5->y());
     m_abbrechen->move(m_abbrechen->x() + mehr, m_abbrechen->y());
     m_addGroesse = kAddGroesse + QSize(mehr, 0);

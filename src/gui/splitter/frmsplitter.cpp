@@ -623,6 +623,11 @@ void frmSplitter::Command1_Click()
         List2->clear();
         normalPointer();
         return;
+    case sp::SplitStatus::Abgebrochen:
+        MsgBox(this, sp::meldung(e), Buttons::Ok, Icon::Information, u"Splitter-Info"_s);
+        List2->clear();
+        normalPointer();
+        return;
     }
 
     // The last, shorter fragment is listed after it was written.
@@ -714,6 +719,9 @@ void frmSplitter::Command4_Click()
         break;
     case sp::JoinStatus::Fehler:
         MsgBox(this, sp::meldung(e), Buttons::Ok, Icon::Critical, u"Splitter-Info"_s);
+        break;
+    case sp::JoinStatus::Abgebrochen:
+        MsgBox(this, sp::meldung(e), Buttons::Ok, Icon::Information, u"Splitter-Info"_s);
         break;
     }
     m_clearOk = true;

@@ -106,20 +106,28 @@ private slots:
         QCOMPARE(f->fragmentOrdner(), dir.path());
     }
 
-    // Every keystroke is checked; an empty or non-numeric box disables the split.
+    // Typed key by key, as the size lines write numbers ("." groups digits, "," is the decimal
+    // mark); every keystroke is checked, and no completion from the list changes what was typed.
     void groessenfeld_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("gueltig");
-        QTest::addColumn<int>("groesse");
-        QTest::newRow("own size") << u"2048"_s << true << 2048;
-        QTest::newRow("half rounds to even, down") << u"2.5"_s << true << 2;
-        QTest::newRow("half rounds to even, up") << u"3.5"_s << true << 4;
-        QTest::newRow("zero passes here") << u"0"_s << true << 0;
-        QTest::newRow("negative passes here") << u"-5"_s << true << -5;
-        QTest::newRow("letters") << u"12a"_s << false << 1420;
-        QTest::newRow("beyond 32 bit") << u"99999999999"_s << false << 1420;
-        QTest::newRow("empty") << QString() << false << 1420;
+        QTest::addColumn<int>("groesse");   // for a refused text: the last number the box held
+        QTest::addColumn<int>("meldungen"); // "kein numerischer Wert" boxes while typing
+        QTest::newRow("36, not 360 from the list") << u"36"_s << true << 36 << 0;
+        QTest::newRow("72, not 720") << u"72"_s << true << 72 << 0;
+        QTest::newRow("own size") << u"2048"_s << true << 2048 << 0;
+        QTest::newRow("1420") << u"1420"_s << true << 1420 << 0;
+        QTest::newRow("1.420 grouped") << u"1.420"_s << true << 1420 << 0;
+        QTest::newRow("1 420 grouped with a blank") << u"1 420"_s << true << 1420 << 0;
+        QTest::newRow("half rounds to even, down") << u"2,5"_s << true << 2 << 0;
+        QTest::newRow("half rounds to even, up") << u"3,5"_s << true << 4 << 0;
+        QTest::newRow("zero passes here") << u"0"_s << true << 0 << 0;
+        QTest::newRow("negative passes here, the sign alone not") << u"-5"_s << true << -5 << 1;
+        QTest::newRow("abc") << u"abc"_s << false << 1420 << 3;
+        QTest::newRow("letter after digits") << u"12a"_s << false << 12 << 1;
+        QTest::newRow("beyond 32 bit") << u"99999999999"_s << false << 999999999 << 2;
+        QTest::newRow("empty") << QString() << false << 1420 << 1;
     }
 
     void groessenfeld()
@@ -127,17 +135,27 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, gueltig);
         QFETCH(int, groesse);
+        QFETCH(int, meldungen);
         ScriptedUi ui;
-        f->Combo1->setEditText(text);
+        // Typed with the focus in the box, where the list would complete what is typed.
+        f->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f));
+        f->Combo1->setFocus();
+        QLineEdit *feld = f->Combo1->lineEdit();
+        QVERIFY(feld->hasFocus());
+        feld->selectAll();
+        if (text.isEmpty())
+            QTest::keyClick(feld, Qt::Key_Delete);
+        else
+            QTest::keyClicks(feld, text);
+        QCOMPARE(f->Combo1->currentText(), text);
         QCOMPARE(f->Command1->isEnabled(), gueltig);
         QCOMPARE(f->Fragmentgroesse, groesse);
-        if (gueltig) {
-            QVERIFY(ui.boxes.isEmpty());
-        } else {
-            QCOMPARE(ui.boxes.size(), 1);
-            QCOMPARE(ui.boxes.at(0).text, u"Fragmentgröße kein numerischer Wert !"_s);
-            QCOMPARE(ui.boxes.at(0).title, u"Splitter-Nachricht"_s);
-            QCOMPARE(ui.boxes.at(0).icon, Icon::Exclamation);
+        QCOMPARE(ui.boxes.size(), meldungen);
+        for (const auto &box : std::as_const(ui.boxes)) {
+            QCOMPARE(box.text, u"Fragmentgröße kein numerischer Wert !"_s);
+            QCOMPARE(box.title, u"Splitter-Nachricht"_s);
+            QCOMPARE(box.icon, Icon::Exclamation);
         }
     }
 

@@ -18,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QLocale>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QToolButton>
@@ -36,17 +35,6 @@ namespace {
 
 constexpr int kClientWidth = 389;
 constexpr int kClientHeight = 385;
-
-// "Is the text a number?" in the regional notation, or in the plain one.
-bool alsZahl(const QString &text, double *wert)
-{
-    bool ok = false;
-    const QString t = text.trimmed();
-    *wert = QLocale::system().toDouble(t, &ok);
-    if (!ok)
-        *wert = QLocale::c().toDouble(t, &ok);
-    return ok && std::isfinite(*wert);
-}
 
 } // namespace
 
@@ -85,6 +73,8 @@ frmSplitter::frmSplitter(QWidget *parent)
     Combo1->setObjectName(u"Combo1"_s);
     Combo1->setEditable(true);
     Combo1->setInsertPolicy(QComboBox::NoInsert);
+    // Typed digits mean what they say: "36" must not be completed to "360" from the list.
+    Combo1->setCompleter(nullptr);
     Combo1->addItems({u"1420"_s, u"720"_s, u"512"_s, u"360"_s, u"256"_s});
     Combo1->setEditText(u"1420"_s);
     Combo1->setToolTip(u"Es können hier auch eigene Fragmentgrössen eingegeben werden"_s);
@@ -448,8 +438,8 @@ void frmSplitter::hover(QObject *over)
 void frmSplitter::Combo1_Change()
 {
     double wert = 0;
-    // Outside the 32-bit range counts as no usable number.
-    if (alsZahl(Combo1->currentText(), &wert) && std::abs(wert) <= std::numeric_limits<int>::max()) {
+    // Read as the size lines write numbers; outside the 32-bit range counts as no usable number.
+    if (sp::zahlLesen(Combo1->currentText(), &wert) && std::abs(wert) <= std::numeric_limits<int>::max()) {
         Fragmentgroesse = int(std::nearbyint(wert)); // halves to the even neighbour
         m_splitOk = true;
         knoepfe();

@@ -48,6 +48,7 @@ Command splitCommand()
         auftrag.quelle = QFileInfo(datei).absoluteFilePath();
         auftrag.fragmentKB = kb;
         auftrag.batch = batch;
+        auftrag.abbruch = abbruchHandler();
         const sp::SplitErgebnis e = sp::splitten(auftrag);
         if (e.status != sp::SplitStatus::Ok) {
             error(sp::meldung(e));
@@ -63,23 +64,72 @@ Command splitCommand()
     return c;
 }
 
+struct JoinArgumente {
+    QString erstes;
+    QString ziel;
+    bool liste = false;
+};
+
+// FIRST TARGET, or FIRST --liste (a TARGET beside --liste is not written).
+bool joinArgumente(const QStringList &args, JoinArgumente *j)
+{
+    QStringList frei;
+    for (const QString &a : args) {
+        if (a == u"--liste"_s)
+            j->liste = true;
+        else if (a.startsWith(u"--"_s))
+            return false;
+        else
+            frei << a;
+    }
+    if (frei.isEmpty() || frei.size() > 2 || (frei.size() == 1 && !j->liste))
+        return false;
+    j->erstes = frei.at(0);
+    j->ziel = frei.value(1);
+    return true;
+}
+
+// The fragments of the file the first fragment belongs to, from ._001 on without a hole; an
+// empty list and a message on stderr when there is no such series.
+QStringList joinReihe(const QFileInfo &erstes)
+{
+    if (!erstes.isFile()) {
+        error(sp::texte::fragmentFehlt(erstes.filePath()));
+        return {};
+    }
+    const sp::FragmentReihe r = sp::fragmentReihe(sp::ordnerListe(erstes.absolutePath()), erstes.fileName());
+    if (!r.istFragment)
+        error(sp::texte::keinFragment(erstes.filePath()));
+    else if (!r.fehlt.isEmpty())
+        error(sp::texte::fragmentLuecke(QDir(erstes.absolutePath()).filePath(r.fehlt)));
+    return r.namen;
+}
+
 Command joinCommand()
 {
-    Command c{u"join"_s, u"ERSTES_FRAGMENT ZIEL"_s,
-              u"Fügt die Dateifragmente der Datei (alle, die zum ersten Fragment gehören) zu ZIEL zusammen."_s,
+    Command c{u"join"_s,
+              u"ERSTES_FRAGMENT (ZIEL | --liste)"_s,
+              u"Fügt die Dateifragmente DATEI._001, DATEI._002 … der Datei, zu der ERSTES_FRAGMENT gehört, "
+              u"zu ZIEL zusammen; sie müssen lückenlos nummeriert sein. --liste zeigt sie nur an."_s,
               {}};
     c.run = [c](const QStringList &args) {
-        if (args.size() != 2)
+        JoinArgumente j;
+        if (!joinArgumente(args, &j))
             return usage(c);
-        const QFileInfo erstes(args.at(0));
-        if (!erstes.isFile()) {
-            error(sp::texte::fragmentFehlt(args.at(0)));
+        const QFileInfo erstes(j.erstes);
+        const QStringList reihe = joinReihe(erstes);
+        if (reihe.isEmpty())
             return int(Failed);
+        if (j.liste) {
+            for (const QString &name : reihe)
+                out(name);
+            return int(Ok);
         }
         sp::JoinAuftrag auftrag;
         auftrag.ordner = erstes.absolutePath();
-        auftrag.eintraege = sp::fragmenteVon(sp::ordnerListe(auftrag.ordner), erstes.fileName());
-        auftrag.ziel = QFileInfo(args.at(1)).absoluteFilePath();
+        auftrag.eintraege = reihe;
+        auftrag.ziel = QFileInfo(j.ziel).absoluteFilePath();
+        auftrag.abbruch = abbruchHandler();
         const sp::JoinErgebnis e = sp::verbinden(auftrag);
         if (e.status != sp::JoinStatus::Ok) {
             error(sp::meldung(e));
@@ -96,13 +146,15 @@ Command crcCommand()
     c.run = [c](const QStringList &args) {
         if (args.size() != 1)
             return usage(c);
-        QString fehler;
-        const QString wert = sp::DateiCRC32(args.at(0), &fehler);
-        if (wert.isEmpty()) {
-            error(fehler);
+        clsCRC32 crc;
+        sp::CrcAuftrag auftrag;
+        auftrag.abbruch = abbruchHandler();
+        const sp::CrcErgebnis e = sp::dateiCrc(crc, args.at(0), auftrag);
+        if (e.status != sp::CrcStatus::Ok) {
+            error(sp::meldung(e));
             return int(Failed);
         }
-        out(wert);
+        out(e.wert);
         return int(Ok);
     };
     return c;

@@ -86,6 +86,37 @@ private slots:
         QVERIFY(!fehler.isEmpty());
     }
 
+    // Events run between blocks; a cancel at any of them reports no value.
+    void abbruch()
+    {
+        QTemporaryDir dir;
+        const QString pfad = dir.filePath(u"gross.bin"_s);
+        const QByteArray d = testutil::randomBytes((3 << 20) + 5, 3);
+        QVERIFY(testutil::writeFile(pfad, d));
+        clsCRC32 crc;
+        int pausen = 0;
+        int fragen = 0;
+        kasto::splitter::CrcAuftrag a;
+        a.pause = [&] { ++pausen; };
+        a.abbruch = [&] { return ++fragen < 0; };
+        kasto::splitter::CrcErgebnis e = kasto::splitter::dateiCrc(crc, pfad, a);
+        QCOMPARE(e.status, kasto::splitter::CrcStatus::Ok);
+        QCOMPARE(e.wert, hex(referenz(d)));
+        QVERIFY(pausen >= 4); // 1-MiB blocks
+        QCOMPARE(fragen, pausen);
+        for (const int halt : {0, fragen - 1}) {
+            int gefragt = 0;
+            a.abbruch = [&] { return gefragt++ == halt; };
+            e = kasto::splitter::dateiCrc(crc, pfad, a);
+            QCOMPARE(e.status, kasto::splitter::CrcStatus::Abgebrochen);
+            QCOMPARE(e.wert, QString());
+            QCOMPARE(kasto::splitter::meldung(e),
+                     u"Abgebrochen: Die CRC32 Prüfsumme der Datei gross.bin wurde nicht ermittelt."_s);
+        }
+        // The instance is not spoilt by a cancelled run.
+        QCOMPARE(kasto::splitter::DateiCRC32(crc, pfad), hex(referenz(d)));
+    }
+
     void blockweise()
     {
         clsCRC32 crc;

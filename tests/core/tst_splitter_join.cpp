@@ -21,13 +21,15 @@ private:
     QString m_quelle;
     QByteArray m_daten;
 
-    JoinErgebnis join(const QStringList &eintraege, const QString &ziel, std::function<void(int)> vor = {})
+    JoinErgebnis join(const QStringList &eintraege, const QString &ziel, std::function<void(int)> vor = {},
+                      std::function<bool()> abbruch = {})
     {
         JoinAuftrag a;
         a.ordner = m_dir.path();
         a.eintraege = eintraege;
         a.ziel = ziel;
         a.vorFragment = std::move(vor);
+        a.abbruch = std::move(abbruch);
         return verbinden(a);
     }
 
@@ -141,6 +143,64 @@ private slots:
         // No temporary file left behind either.
         const QStringList rest = QDir(m_dir.path()).entryList(QDir::Files);
         QVERIFY2(rest.filter(u"ziel"_s).size() == (zielDa ? 1 : 0), qPrintable(rest.join(u' ')));
+    }
+
+    // A cancel at any question: no partial target; an old one keeps its bytes and its rights;
+    // the fragments stay; no temporary file is left.
+    void abbruch_data()
+    {
+        QTest::addColumn<int>("halt");       // the question that says stop: 0 the first, -1 the last
+        QTest::addColumn<QByteArray>("alt"); // the old target, or none
+        QTest::addColumn<bool>("schreibgeschuetzt");
+        QTest::newRow("first question, new target") << 0 << QByteArray() << false;
+        QTest::newRow("middle, new target") << 5 << QByteArray() << false;
+        QTest::newRow("last question, new target") << -1 << QByteArray() << false;
+        QTest::newRow("middle, old target") << 5 << QByteArray("vorher") << false;
+        QTest::newRow("last question, old read-only target") << -1 << QByteArray("vorher") << true;
+    }
+
+    void abbruch()
+    {
+        QFETCH(int, halt);
+        QFETCH(QByteArray, alt);
+        QFETCH(bool, schreibgeschuetzt);
+        int fragen = 0;
+        const QString probe = m_dir.filePath(u"probe.avi"_s);
+        QCOMPARE(join(liste(), probe, {}, [&] { return ++fragen < 0; }).status, JoinStatus::Ok);
+        QVERIFY(QFile::remove(probe));
+        QVERIFY(fragen >= 10); // before each fragment and after its block
+        if (halt < 0)
+            halt += fragen;
+
+        const QString ziel = m_dir.filePath(u"ziel.avi"_s);
+        const bool zielDa = !alt.isNull();
+        if (zielDa) {
+            QVERIFY(testutil::writeFile(ziel, alt));
+            if (schreibgeschuetzt)
+                QVERIFY(QFile::setPermissions(ziel, QFile::ReadOwner));
+        }
+        const auto rechte = QFile::permissions(ziel);
+        const QStringList vorher = QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden);
+        int gefragt = 0;
+        const JoinErgebnis e = join(liste(), ziel, {}, [&] { return gefragt++ == halt; });
+        QCOMPARE(e.status, JoinStatus::Abgebrochen);
+        QCOMPARE(gefragt, halt + 1);
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), vorher);
+        QCOMPARE(QFileInfo::exists(ziel), zielDa);
+        if (zielDa) {
+            QCOMPARE(testutil::readFile(ziel), alt);
+            QCOMPARE(QFile::permissions(ziel), rechte);
+            QCOMPARE(meldung(e), u"Abgebrochen: Die Dateifragmente wurden nicht zusammengefügt; die vorhandene "
+                                 u"Datei "_s
+                                     + ziel + u" ist unverändert."_s);
+        } else {
+            QCOMPARE(meldung(e), u"Abgebrochen: Die Dateifragmente wurden nicht zusammengefügt; die Zieldatei "_s + ziel
+                                     + u" wurde nicht angelegt."_s);
+        }
+        QByteArray fragmente;
+        for (const QString &f : liste())
+            fragmente += testutil::readFile(m_dir.filePath(f));
+        QVERIFY(fragmente == m_daten);
     }
 
     void sonderfaelle()

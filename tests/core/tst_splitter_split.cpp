@@ -37,6 +37,46 @@ QString tausender()
     return sys.language() == QLocale::C ? u"."_s : sys.groupSeparator();
 }
 
+// The locale the size texts use: German where the system has none.
+QLocale anzeige()
+{
+    const QLocale sys = QLocale::system();
+    return sys.language() == QLocale::C ? QLocale(QLocale::German, QLocale::Germany) : sys;
+}
+
+// Every file in `dir`, so that no stray temporary file goes unnoticed.
+QStringList dateien(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+// A folder after an earlier split of film.avi into four fragments with a batch file, beside a
+// fragment of another film and the source, which is now two 9-MiB fragments and a bit long
+// (fragments larger than the copy buffer take two blocks each).
+struct AbbruchOrdner {
+    QTemporaryDir dir;
+    QString quelle = dir.filePath(u"film.avi"_s);
+    QByteArray daten = testutil::randomBytes(2 * (9 << 20) + 100, 9);
+
+    bool anlegen() const
+    {
+        bool ok = testutil::writeFile(quelle, daten) && testutil::writeFile(dir.filePath(u"film.bat"_s), "meins")
+                  && testutil::writeFile(dir.filePath(u"film.mpg._001"_s), "anderer Film");
+        for (int k = 1; k <= 4; ++k)
+            ok = ok && testutil::writeFile(fragmentPfad(quelle, k), "alt");
+        return ok;
+    }
+    SplitErgebnis splitten(const std::function<bool()> &abbruch) const
+    {
+        SplitAuftrag a;
+        a.quelle = quelle;
+        a.fragmentKB = 9 << 10;
+        a.batch = true;
+        a.abbruch = abbruch;
+        return kasto::splitter::splitten(a);
+    }
+};
+
 SplitErgebnis split(const QString &quelle, qint64 kb, bool batch = false)
 {
     SplitAuftrag a;
@@ -106,6 +146,89 @@ private slots:
         QFETCH(bool, eigenes);
         QCOMPARE(gehoertZu(name, pfad), gehoert);
         QCOMPARE(istEigenesFragment(name, pfad), eigenes);
+    }
+
+    // Numbers as the size lines write them: group separators anywhere between digits, the
+    // decimal mark, a separator or mark at the end as typed so far.
+    void zahlLesen_data()
+    {
+        QTest::addColumn<QString>("text"); // German notation; mapped to the locale's marks
+        QTest::addColumn<bool>("zahl");
+        QTest::addColumn<double>("wert");
+        QTest::newRow("plain") << u"1420"_s << true << 1420.0;
+        QTest::newRow("grouped") << u"1.420"_s << true << 1420.0;
+        QTest::newRow("grouped twice") << u"3.221.225.472"_s << true << 3221225472.0;
+        QTest::newRow("grouped with a blank") << u"1 420"_s << true << 1420.0;
+        QTest::newRow("separator anywhere") << u"14.20"_s << true << 1420.0;
+        QTest::newRow("decimal mark") << u"2,5"_s << true << 2.5;
+        QTest::newRow("blanks around, sign") << u" -36 "_s << true << -36.0;
+        QTest::newRow("separator at the end") << u"1."_s << true << 1.0;
+        QTest::newRow("mark at the end") << u"2,"_s << true << 2.0;
+        QTest::newRow("letters") << u"12a"_s << false << 0.0;
+        QTest::newRow("empty") << QString() << false << 0.0;
+        QTest::newRow("only a sign") << u"-"_s << false << 0.0;
+        QTest::newRow("two separators") << u"1..420"_s << false << 0.0;
+        QTest::newRow("separator first") << u".5"_s << false << 0.0;
+        QTest::newRow("mark first") << u",5"_s << false << 0.0;
+        QTest::newRow("two marks") << u"1,2,3"_s << false << 0.0;
+        QTest::newRow("separator after the mark") << u"1,2.3"_s << false << 0.0;
+        QTest::newRow("exponent") << u"1e5"_s << false << 0.0;
+    }
+
+    void zahlLesen()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, zahl);
+        QFETCH(double, wert);
+        const QLocale loc = anzeige();
+        for (QChar &c : text) {
+            if (c == u'.')
+                c = loc.groupSeparator().at(0);
+            else if (c == u',')
+                c = loc.decimalPoint().at(0);
+        }
+        double gelesen = -1;
+        QCOMPARE(kasto::splitter::zahlLesen(text, &gelesen), zahl);
+        if (zahl)
+            QCOMPARE(gelesen, wert);
+    }
+
+    // The fragments of one file, from ._001 on without a hole; other files' fragments left out.
+    void fragmentReihe_data()
+    {
+        QTest::addColumn<QStringList>("ordner");
+        QTest::addColumn<QString>("erstes");
+        QTest::addColumn<QStringList>("namen");
+        QTest::addColumn<QString>("fehlt");
+        const QStringList fremde{u"film.mpg._001"_s, u"film.avi._abc"_s, u"Film.avi._003"_s, u"film.avi._0003"_s,
+                                 u"film.avi._000"_s, u"film.avi"_s,      u"xfilm.avi._003"_s};
+        QTest::newRow("others left out") << (fremde + QStringList{u"film.avi._002"_s, u"film.avi._001"_s})
+                                         << u"/d/film.avi._001"_s << QStringList{u"film.avi._001"_s, u"film.avi._002"_s}
+                                         << QString();
+        QTest::newRow("a later one names the same file")
+            << QStringList{u"film.avi._001"_s, u"film.avi._002"_s} << u"film.avi._002"_s
+            << QStringList{u"film.avi._001"_s, u"film.avi._002"_s} << QString();
+        QTest::newRow("hole") << QStringList{u"film.avi._001"_s, u"film.avi._003"_s, u"film.avi._004"_s}
+                              << u"film.avi._001"_s << QStringList() << u"film.avi._002"_s;
+        QTest::newRow("first missing") << QStringList{u"film.avi._002"_s} << u"film.avi._002"_s << QStringList()
+                                       << u"film.avi._001"_s;
+        QTest::newRow("several dots") << QStringList{u"a.tar.gz._001"_s, u"a.tar._002"_s, u"a.tar.gz._002"_s}
+                                      << u"a.tar.gz._001"_s << QStringList{u"a.tar.gz._001"_s, u"a.tar.gz._002"_s}
+                                      << QString();
+    }
+
+    void fragmentReihe()
+    {
+        QFETCH(QStringList, ordner);
+        QFETCH(QString, erstes);
+        QFETCH(QStringList, namen);
+        QFETCH(QString, fehlt);
+        const FragmentReihe r = kasto::splitter::fragmentReihe(ordner, erstes);
+        QVERIFY(r.istFragment);
+        QCOMPARE(r.namen, namen);
+        QCOMPARE(r.fehlt, fehlt);
+        for (const QString &kein : {u"film.avi"_s, u"film.avi._ab1"_s, u"film.avi_001"_s, u"._001"_s})
+            QVERIFY2(!kasto::splitter::fragmentReihe(ordner, kein).istFragment, qPrintable(kein));
     }
 
     void helfer()
@@ -244,6 +367,62 @@ private slots:
         QVERIFY(!QFileInfo::exists(dir.filePath(u"film.avi._001"_s)));
         QCOMPARE(testutil::readFile(dir.filePath(u"film.avi._007"_s)), QByteArray("alt"));
         QCOMPARE(testutil::readFile(dir.filePath(u"film.bat"_s)), QByteArray("meins"));
+    }
+
+    // A cancel at any question: this run's fragments and batch file are gone, the source is as
+    // it was, another film's fragment stays. Before anything was deleted, the old split stays too.
+    void abbruch_data()
+    {
+        QTest::addColumn<int>("vomEnde");  // the question that says stop, counted from the last (0)
+        QTest::addColumn<bool>("vonVorn"); // counted from the first (0) instead
+        QTest::newRow("first question") << 0 << true;
+        QTest::newRow("after the old split was deleted") << 1 << true;
+        QTest::newRow("in the middle of the first fragment") << 2 << true;
+        QTest::newRow("between fragments") << 4 << true;
+        QTest::newRow("in the middle of the last full fragment") << 4 << false;
+        QTest::newRow("last fragment written") << 1 << false;
+        QTest::newRow("before the batch file") << 0 << false;
+    }
+
+    void abbruch()
+    {
+        QFETCH(int, vomEnde);
+        QFETCH(bool, vonVorn);
+        // A run to its end counts the questions.
+        AbbruchOrdner ganz;
+        QVERIFY(ganz.anlegen());
+        int fragen = 0;
+        QCOMPARE(ganz.splitten([&] { return ++fragen < 0; }).status, SplitStatus::Ok);
+        QVERIFY(fragen >= 8);
+        const int halt = vonVorn ? vomEnde : fragen - 1 - vomEnde;
+
+        AbbruchOrdner o;
+        QVERIFY(o.anlegen());
+        int gefragt = 0;
+        const SplitErgebnis e = o.splitten([&] { return gefragt++ == halt; });
+        QCOMPARE(e.status, SplitStatus::Abgebrochen);
+        QCOMPARE(gefragt, halt + 1);
+        QVERIFY(e.fragmente.isEmpty());
+        QVERIFY(e.batch.isEmpty());
+        QVERIFY(testutil::readFile(o.quelle) == o.daten);
+        QCOMPARE(testutil::readFile(o.dir.filePath(u"film.mpg._001"_s)), QByteArray("anderer Film"));
+        const QString text = meldung(e);
+        QVERIFY2(text.startsWith(u"Abgebrochen: Die Datei film.avi wurde nicht gesplittet, die Quelldatei ist "
+                                 u"unverändert. Kein Dateifragment dieses Laufs ist zurückgeblieben."_s),
+                 qPrintable(text));
+        if (halt == 0) {
+            // Nothing touched: the earlier split is still complete.
+            QCOMPARE(dateien(o.dir.path()),
+                     (QStringList{u"film.avi"_s, u"film.avi._001"_s, u"film.avi._002"_s, u"film.avi._003"_s,
+                                  u"film.avi._004"_s, u"film.bat"_s, u"film.mpg._001"_s}));
+            QCOMPARE(testutil::readFile(fragmentPfad(o.quelle, 1)), QByteArray("alt"));
+            QVERIFY(!text.contains(u"Vorher"_s));
+        } else {
+            QCOMPARE(dateien(o.dir.path()), (QStringList{u"film.avi"_s, u"film.mpg._001"_s}));
+            QVERIFY2(text.endsWith(u" Vorher gelöscht wurden schon: 4 frühere Dateifragmente dieser Datei und "
+                                   u"die frühere Batchdatei film.bat."_s),
+                     qPrintable(text));
+        }
     }
 
     void leereQuelle()

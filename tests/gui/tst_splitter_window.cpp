@@ -36,6 +36,21 @@ QStringList items(const QListWidget *l)
     return r;
 }
 
+// A file of `groesse` bytes that takes no room on disk.
+bool loecherDatei(const QString &pfad, qint64 groesse)
+{
+    QFile f(pfad);
+    return f.open(QIODevice::WriteOnly) && f.resize(groesse);
+}
+
+// The whole text shows: it fits its label, and the label lies inside the window.
+bool passt(const QLabel *l, const QString &text)
+{
+    const QWidget *fenster = l->window();
+    return l->fontMetrics().horizontalAdvance(text) <= l->contentsRect().width() && l->x() >= 0
+           && l->geometry().right() < fenster->width();
+}
+
 void mausUeber(QWidget *w)
 {
     QMouseEvent e(QEvent::MouseMove, QPointF(2, 2), w->mapToGlobal(QPointF(2, 2)), Qt::NoButton, Qt::NoButton,
@@ -106,20 +121,28 @@ private slots:
         QCOMPARE(f->fragmentOrdner(), dir.path());
     }
 
-    // Every keystroke is checked; an empty or non-numeric box disables the split.
+    // Typed key by key, as the size lines write numbers ("." groups digits, "," is the decimal
+    // mark); every keystroke is checked, and no completion from the list changes what was typed.
     void groessenfeld_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("gueltig");
-        QTest::addColumn<int>("groesse");
-        QTest::newRow("own size") << u"2048"_s << true << 2048;
-        QTest::newRow("half rounds to even, down") << u"2.5"_s << true << 2;
-        QTest::newRow("half rounds to even, up") << u"3.5"_s << true << 4;
-        QTest::newRow("zero passes here") << u"0"_s << true << 0;
-        QTest::newRow("negative passes here") << u"-5"_s << true << -5;
-        QTest::newRow("letters") << u"12a"_s << false << 1420;
-        QTest::newRow("beyond 32 bit") << u"99999999999"_s << false << 1420;
-        QTest::newRow("empty") << QString() << false << 1420;
+        QTest::addColumn<int>("groesse");   // for a refused text: the last number the box held
+        QTest::addColumn<int>("meldungen"); // "kein numerischer Wert" boxes while typing
+        QTest::newRow("36, not 360 from the list") << u"36"_s << true << 36 << 0;
+        QTest::newRow("72, not 720") << u"72"_s << true << 72 << 0;
+        QTest::newRow("own size") << u"2048"_s << true << 2048 << 0;
+        QTest::newRow("1420") << u"1420"_s << true << 1420 << 0;
+        QTest::newRow("1.420 grouped") << u"1.420"_s << true << 1420 << 0;
+        QTest::newRow("1 420 grouped with a blank") << u"1 420"_s << true << 1420 << 0;
+        QTest::newRow("half rounds to even, down") << u"2,5"_s << true << 2 << 0;
+        QTest::newRow("half rounds to even, up") << u"3,5"_s << true << 4 << 0;
+        QTest::newRow("zero passes here") << u"0"_s << true << 0 << 0;
+        QTest::newRow("negative passes here, the sign alone not") << u"-5"_s << true << -5 << 1;
+        QTest::newRow("abc") << u"abc"_s << false << 1420 << 3;
+        QTest::newRow("letter after digits") << u"12a"_s << false << 12 << 1;
+        QTest::newRow("beyond 32 bit") << u"99999999999"_s << false << 999999999 << 2;
+        QTest::newRow("empty") << QString() << false << 1420 << 1;
     }
 
     void groessenfeld()
@@ -127,17 +150,27 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, gueltig);
         QFETCH(int, groesse);
+        QFETCH(int, meldungen);
         ScriptedUi ui;
-        f->Combo1->setEditText(text);
+        // Typed with the focus in the box, where the list would complete what is typed.
+        f->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f));
+        f->Combo1->setFocus();
+        QLineEdit *feld = f->Combo1->lineEdit();
+        QVERIFY(feld->hasFocus());
+        feld->selectAll();
+        if (text.isEmpty())
+            QTest::keyClick(feld, Qt::Key_Delete);
+        else
+            QTest::keyClicks(feld, text);
+        QCOMPARE(f->Combo1->currentText(), text);
         QCOMPARE(f->Command1->isEnabled(), gueltig);
         QCOMPARE(f->Fragmentgroesse, groesse);
-        if (gueltig) {
-            QVERIFY(ui.boxes.isEmpty());
-        } else {
-            QCOMPARE(ui.boxes.size(), 1);
-            QCOMPARE(ui.boxes.at(0).text, u"Fragmentgröße kein numerischer Wert !"_s);
-            QCOMPARE(ui.boxes.at(0).title, u"Splitter-Nachricht"_s);
-            QCOMPARE(ui.boxes.at(0).icon, Icon::Exclamation);
+        QCOMPARE(ui.boxes.size(), meldungen);
+        for (const auto &box : std::as_const(ui.boxes)) {
+            QCOMPARE(box.text, u"Fragmentgröße kein numerischer Wert !"_s);
+            QCOMPARE(box.title, u"Splitter-Nachricht"_s);
+            QCOMPARE(box.icon, Icon::Exclamation);
         }
     }
 
@@ -267,10 +300,20 @@ private slots:
         QFETCH(Icon, icon);
         const QString pfad = laenge < 0 ? QDir(dir.path()).filePath(u"fehlt.dat"_s) : datei(u"q.dat"_s, laenge);
         ScriptedUi ui;
+        // The join side lists the fragments of an earlier split.
+        datei(u"alt.dat._001"_s, 10);
+        datei(u"alt.dat._002"_s, 10);
+        ui.fileAnswers << QDir(dir.path()).filePath(u"alt.dat._001"_s);
+        f->Command8_Click();
+        QCOMPARE(f->Label6->text(), u"Dateifragmente:2"_s);
         f->Combo1->setEditText(groesse);
         f->Text1->setText(pfad);
         f->Command1_Click();
         QCOMPARE(ui.boxes.size(), 1);
+        // The join side's heading, total and list agree afterwards.
+        QCOMPARE(f->Label6->text(), u"Dateifragmente:"_s);
+        QCOMPARE(f->Label12->text(), QString());
+        QCOMPARE(f->List1->count(), 0);
         QCOMPARE(ui.boxes.at(0).title, titel);
         QCOMPARE(ui.boxes.at(0).icon, icon);
         QVERIFY(!QFileInfo::exists(pfad + u"._001"_s));
@@ -466,6 +509,117 @@ private slots:
         // Cancel: nothing.
         QTest::mouseClick(f->Command7, Qt::LeftButton);
         QCOMPARE(ui.boxes.size(), 1);
+    }
+
+    // The operation guard's cancel stops a split: message, nothing left, the window ready again.
+    void splitAbbrechen()
+    {
+        const QString pfad = datei(u"film.avi"_s, 5 * 1024 + 7, 8);
+        datei(u"film.avi._009"_s, 3); // from an earlier split
+        ScriptedUi ui;
+        int fragen = 0;
+        f->abbruch = [&] { return ++fragen == 4; };
+        splitte(pfad, true);
+        QCOMPARE(ui.boxes.size(), 1);
+        QVERIFY2(ui.boxes.at(0).text.startsWith(u"Abgebrochen: Die Datei film.avi wurde nicht gesplittet"_s),
+                 qPrintable(ui.boxes.at(0).text));
+        QCOMPARE(ui.boxes.at(0).title, u"Splitter-Info"_s);
+        QCOMPARE(ui.boxes.at(0).icon, Icon::Information);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{u"film.avi"_s});
+        QCOMPARE(f->List2->count(), 0);
+        QCOMPARE(f->List1->count(), 0);
+        QCOMPARE(f->Label11->text(), u"Dateifragmente:"_s);
+        QCOMPARE(f->Label6->text(), u"Dateifragmente:"_s);
+        QCOMPARE(f->File1->count(), 0);
+        QVERIFY(!f->beschaeftigt());
+        QVERIFY(f->Command1->isEnabled() && f->Command3->isEnabled() && f->Command7->isEnabled());
+        QCOMPARE(f->cursor().shape(), Qt::ArrowCursor);
+    }
+
+    // A cancelled join writes nothing and does not offer the fragments for deletion.
+    void joinAbbrechen()
+    {
+        const QString pfad = datei(u"film.avi"_s, 3 * 1024, 8);
+        ScriptedUi ui;
+        splitte(pfad, false);
+        const QString ziel = QDir(dir.path()).filePath(u"neu.avi"_s);
+        ui.fileAnswers << ziel;
+        f->abbruch = [this] { return f->Label5->text().startsWith(u"add Fragment: 2"_s); };
+        f->Command4_Click();
+        QCOMPARE(ui.boxes.size(), 1);
+        QCOMPARE(ui.boxes.at(0).text, u"Abgebrochen: Die Dateifragmente wurden nicht zusammengefügt; die Zieldatei "_s
+                                          + ziel + u" wurde nicht angelegt."_s);
+        QCOMPARE(ui.boxes.at(0).title, u"Splitter-Info"_s);
+        QVERIFY(!QFileInfo::exists(ziel));
+        QCOMPARE(f->Label5->text(), QString());
+        QCOMPARE(f->Label14->text(), QString());
+        QCOMPARE(f->Label15->text(), QString());
+        QVERIFY(!f->Command2->isEnabled());
+        QVERIFY(f->Command4->isEnabled());
+        QCOMPARE(f->List1->count(), 3);
+    }
+
+    void pruefsummeAbbrechen()
+    {
+        const QString pfad = datei(u"gross.bin"_s, (2 << 20) + 1, 3);
+        ScriptedUi ui;
+        ui.fileAnswers << pfad;
+        bool gesperrt = false;
+        f->abbruch = [&] {
+            gesperrt = !f->Command7->isEnabled() && !f->Command1->isEnabled() && f->beschaeftigt();
+            return true;
+        };
+        f->Command7_Click();
+        QVERIFY(gesperrt); // no second command while the events run
+        QCOMPARE(ui.boxes.size(), 1);
+        QCOMPARE(ui.boxes.at(0).text, u"Abgebrochen: Die CRC32 Prüfsumme der Datei gross.bin wurde nicht ermittelt."_s);
+        QCOMPARE(ui.boxes.at(0).title, u"CRC32 - Prüfung"_s);
+        QVERIFY(f->Command7->isEnabled());
+        QCOMPARE(f->cursor().shape(), Qt::ArrowCursor);
+    }
+
+    // Sizes of several GB show in full: the left column grows, the lists move along and keep
+    // their width, and nothing overlaps.
+    void grosseDatei()
+    {
+        const QString pfad = QDir(dir.path()).filePath(u"gross.iso"_s);
+        const qint64 groesse = 3221225472;
+        QVERIFY(loecherDatei(pfad, groesse));
+        const int breite = f->width();
+        ScriptedUi ui;
+        ui.fileAnswers << pfad;
+        f->Command3_Click();
+        QCOMPARE(f->Label9->text(), u"Quelldatei  (Byte): "_s + sp::zahl(groesse) + u" = 3145728 KB"_s);
+        QVERIFY(passt(f->Label9, f->Label9->text()));
+        QVERIFY(passt(f->Label10, u"Fragmente (Byte): "_s + sp::groesse(groesse)));
+        QVERIFY(f->width() > breite);
+        for (QWidget *w : std::initializer_list<QWidget *>{f->Label9, f->Label10, f->Combo1, f->Check1}) {
+            QVERIFY2(f->Shape2->geometry().contains(w->geometry()), qPrintable(w->objectName()));
+            QVERIFY2(!w->geometry().intersects(f->List2->geometry()), qPrintable(w->objectName()));
+            QVERIFY2(!w->geometry().intersects(f->Command1->geometry()), qPrintable(w->objectName()));
+        }
+        QVERIFY(f->Shape2->geometry().right() < f->List2->x());
+        QVERIFY(f->Shape1->geometry().right() < f->List1->x());
+        QCOMPARE(f->List1->width(), 141);
+        QCOMPARE(f->List2->width(), 141);
+        QCOMPARE(f->ListenRand, double(f->width() - f->List1->width()));
+        QVERIFY(f->List1->geometry().right() < f->width());
+        // Once grown, a smaller file keeps the layout.
+        const int gewachsen = f->width();
+        ui.fileAnswers << datei(u"klein.bin"_s, 10);
+        f->Command3_Click();
+        QCOMPARE(f->width(), gewachsen);
+    }
+
+    // The longest help text fits the line under the window, at the design size and wider.
+    void hilfezeile()
+    {
+        for (const int mehr : {0, 120}) {
+            f->resize(f->width() + mehr, f->height());
+            mausUeber(f->List1->viewport());
+            QVERIFY(passt(f->Label8, f->Label8->text()));
+            QCOMPARE(f->Label8->text().size(), 80);
+        }
     }
 
     void groesseAendern()

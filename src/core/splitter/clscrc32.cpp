@@ -1,5 +1,7 @@
 #include "core/splitter/clscrc32.h"
 
+#include "core/common/pfad.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
@@ -77,6 +79,63 @@ quint32 clsCRC32::CRC32(quint32 crc, const char *data, qint64 size)
 
 namespace kasto::splitter {
 
+namespace {
+
+CrcErgebnis fehler(CrcErgebnis e, const QString &grund)
+{
+    e.status = CrcStatus::Fehler;
+    e.grund = grund;
+    return e;
+}
+
+} // namespace
+
+CrcErgebnis dateiCrc(clsCRC32 &crc, const QString &path, const CrcAuftrag &a)
+{
+    CrcErgebnis e;
+    e.pfad = path;
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return fehler(e, u"Die Datei %1 wurde nicht gefunden."_s.arg(path));
+    quint32 wert = 0;
+    if (info.size() > 0) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return fehler(e, u"Die Datei %1 kann nicht gelesen werden (%2)."_s.arg(path, f.errorString()));
+        // Larger blocks than the 2 KiB of old: the value does not depend on the block size.
+        constexpr qint64 block = 1 << 20;
+        const auto puffer = std::make_unique<char[]>(block);
+        for (;;) {
+            const qint64 n = f.read(puffer.get(), block);
+            if (n < 0)
+                return fehler(e, u"Die Datei %1 kann nicht gelesen werden (%2)."_s.arg(path, f.errorString()));
+            if (n == 0)
+                break;
+            wert = crc.CRC32(wert, puffer.get(), n);
+            if (a.pause)
+                a.pause();
+            if (a.abbruch && a.abbruch()) {
+                e.status = CrcStatus::Abgebrochen;
+                return e;
+            }
+        }
+    }
+    e.status = CrcStatus::Ok;
+    e.wert = u"%1"_s.arg(wert, 8, 16, QChar(u'0')).toUpper();
+    return e;
+}
+
+QString meldung(const CrcErgebnis &e)
+{
+    switch (e.status) {
+    case CrcStatus::Ok: return QString();
+    case CrcStatus::Fehler: return e.grund;
+    case CrcStatus::Abgebrochen:
+        return u"Abgebrochen: Die CRC32 Prüfsumme der Datei %1 wurde nicht ermittelt."_s.arg(DateiName(e.pfad));
+    }
+    return QString();
+}
+
 QString DateiCRC32(const QString &path, QString *fehler)
 {
     clsCRC32 crc;
@@ -85,36 +144,10 @@ QString DateiCRC32(const QString &path, QString *fehler)
 
 QString DateiCRC32(clsCRC32 &crc, const QString &path, QString *fehler)
 {
-    const QFileInfo info(path);
-    if (!info.isFile()) {
-        if (fehler)
-            *fehler = u"Die Datei %1 wurde nicht gefunden."_s.arg(path);
-        return QString();
-    }
-    quint32 wert = 0;
-    if (info.size() > 0) {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) {
-            if (fehler)
-                *fehler = u"Die Datei %1 kann nicht gelesen werden (%2)."_s.arg(path, f.errorString());
-            return QString();
-        }
-        // Larger blocks than the 2 KiB of old: the value does not depend on the block size.
-        constexpr qint64 block = 1 << 20;
-        const auto puffer = std::make_unique<char[]>(block);
-        for (;;) {
-            const qint64 n = f.read(puffer.get(), block);
-            if (n < 0) {
-                if (fehler)
-                    *fehler = u"Die Datei %1 kann nicht gelesen werden (%2)."_s.arg(path, f.errorString());
-                return QString();
-            }
-            if (n == 0)
-                break;
-            wert = crc.CRC32(wert, puffer.get(), n);
-        }
-    }
-    return u"%1"_s.arg(wert, 8, 16, QChar(u'0')).toUpper();
+    const CrcErgebnis e = dateiCrc(crc, path);
+    if (fehler)
+        *fehler = e.grund;
+    return e.wert;
 }
 
 } // namespace kasto::splitter

@@ -2,6 +2,8 @@
 // The common CRC-32 (reflected polynomial 0xEDB88320, start value and final inversion
 // 0xFFFFFFFF), as the splitter shows it to compare a file before splitting and after joining.
 
+#include "core/common/fragen.h"
+
 #include <QByteArray>
 #include <QString>
 #include <array>
@@ -33,8 +35,31 @@ private:
 
 namespace kasto::splitter {
 
-// Checksum of a whole file as 8 upper-case hex digits. An empty file gives "00000000" without
-// being opened. A file that cannot be read gives "" and a German reason in `fehler`.
+struct CrcAuftrag {
+    engine::IdleHandler pause;      // between blocks: lets the window's events run
+    engine::AbbruchHandler abbruch; // between blocks: true stops, and no value is reported
+};
+
+enum class CrcStatus {
+    Ok,
+    Fehler,     // not found or not readable
+    Abgebrochen // stopped on request
+};
+
+struct CrcErgebnis {
+    CrcStatus status = CrcStatus::Fehler;
+    QString wert;  // 8 upper-case hex digits; only with Ok
+    QString grund; // German reason with Fehler
+    QString pfad;  // the file
+};
+
+// Checksum of a whole file, read in blocks; an empty file gives "00000000" without being opened.
+CrcErgebnis dateiCrc(clsCRC32 &crc, const QString &path, const CrcAuftrag &auftrag = {});
+// The German message for a result that is not Ok; "" for Ok.
+QString meldung(const CrcErgebnis &e);
+
+// Checksum of a whole file as 8 upper-case hex digits. A file that cannot be read gives "" and
+// a German reason in `fehler`.
 QString DateiCRC32(const QString &path, QString *fehler = nullptr);
 // Same, continuing an existing instance (the window keeps one).
 QString DateiCRC32(clsCRC32 &crc, const QString &path, QString *fehler = nullptr);

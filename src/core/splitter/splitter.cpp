@@ -8,6 +8,10 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -49,30 +53,42 @@ bool dreiZiffern(const QString &name)
     return true;
 }
 
+bool gefragt(const engine::AbbruchHandler &abbruch)
+{
+    return abbruch && abbruch();
+}
+
+// The questions asked between the blocks of one copy.
+struct Zwischendurch {
+    const engine::IdleHandler &pause;
+    const engine::AbbruchHandler &abbruch;
+};
+
 // Copies `anzahl` bytes of `von` into `nach` through `puffer`, letting pending events run
-// between blocks. On failure `grund` says why.
-bool kopierenNach(QFile &von, ZielDatei &nach, qint64 anzahl, std::span<char> puffer,
-                  const std::function<void()> &pause, QString *grund)
+// between blocks. Ok, Abgebrochen, or another status with `grund` saying why.
+KopierStatus kopierenNach(QFile &von, ZielDatei &nach, qint64 anzahl, std::span<char> puffer, const Zwischendurch &z,
+                          QString *grund)
 {
     KopierAuftrag auftrag;
     auftrag.anzahl = anzahl;
     auftrag.block = kopierPuffer;
     auftrag.puffer = puffer;
     auftrag.nachBlock = [&](qint64, qint64 bisher) {
-        if (bisher < anzahl && pause)
-            pause();
-        return true;
+        if (bisher < anzahl && z.pause)
+            z.pause();
+        return !gefragt(z.abbruch);
     };
-    switch (kopieren(leserVon(von), schreiberIn(nach), auftrag).status) {
-    case KopierStatus::Ok: return true;
+    const KopierStatus status = kopieren(leserVon(von), schreiberIn(nach), auftrag).status;
+    switch (status) {
+    case KopierStatus::Ok:
+    case KopierStatus::Abgebrochen: break;
     case KopierStatus::ZuKurz:
         *grund = u"Die Datei %1 ist kürzer als erwartet."_s.arg(QDir::toNativeSeparators(von.fileName()));
-        return false;
-    case KopierStatus::LeseFehler: *grund = von.errorString(); return false;
-    case KopierStatus::SchreibFehler:
-    case KopierStatus::Abgebrochen: *grund = nach.errorString(); return false;
+        break;
+    case KopierStatus::LeseFehler: *grund = von.errorString(); break;
+    case KopierStatus::SchreibFehler: *grund = nach.errorString(); break;
     }
-    return false;
+    return status;
 }
 
 // One character in Windows-1252, or -1 when it has no place there.
@@ -112,6 +128,40 @@ qint64 kByte(qint64 bytes)
 QString groesse(qint64 bytes)
 {
     return zahl(bytes) + u" = "_s + QString::number(kByte(bytes)) + u" KB"_s;
+}
+
+bool zahlLesen(const QString &text, double *wert)
+{
+    const QLocale loc = anzeigeLocale();
+    const QString gruppe = loc.groupSeparator();
+    const QString komma = loc.decimalPoint();
+    const QString t = text.trimmed();
+    QString c; // the number in C notation
+    qsizetype i = 0;
+    if (i < t.size() && (t.at(i) == u'-' || t.at(i) == u'+'))
+        c += t.at(i++);
+    bool ziffern = false; // at least one digit
+    bool bruch = false;   // after the decimal mark
+    for (; i < t.size(); ++i) {
+        const QChar ch = t.at(i);
+        const bool nachZiffer = i > 0 && t.at(i - 1).isDigit();
+        if (ch >= u'0' && ch <= u'9') {
+            c += ch;
+            ziffern = true;
+        } else if (!bruch && nachZiffer && (ch.isSpace() || gruppe == ch)) {
+            continue;
+        } else if (!bruch && ziffern && komma == ch) {
+            c += u'.';
+            bruch = true;
+        } else {
+            return false;
+        }
+    }
+    if (!ziffern)
+        return false;
+    bool ok = false;
+    *wert = QLocale::c().toDouble(c.endsWith(u'.') ? c.chopped(1) : c, &ok);
+    return ok && std::isfinite(*wert);
 }
 
 QString fragmentPfad(const QString &quelle, int k)
@@ -166,22 +216,68 @@ qint64 summeGroessen(const QString &ordner, const QStringList &namen)
     return summe;
 }
 
-bool clear_old(const QString &ordner, const QString &quelle)
+namespace {
+
+// clear_old, counting the fragments deleted; `ok` false when one could not be deleted.
+int alteFragmenteLoeschen(const QString &ordner, const QString &quelle, bool *ok)
 {
-    bool ok = true;
+    int geloescht = 0;
     for (const QString &name : fragmenteVon(ordnerListe(ordner), quelle)) {
         if (!istEigenesFragment(name, quelle))
             continue;
         const QString pfad = mitTrenner(ordner) + name;
-        if (QFileInfo::exists(pfad) && !QFile::remove(pfad))
-            ok = false;
+        if (!QFileInfo::exists(pfad))
+            continue;
+        if (QFile::remove(pfad))
+            ++geloescht;
+        else if (ok)
+            *ok = false;
     }
+    return geloescht;
+}
+
+} // namespace
+
+bool clear_old(const QString &ordner, const QString &quelle)
+{
+    bool ok = true;
+    alteFragmenteLoeschen(ordner, quelle, &ok);
     return ok;
 }
 
 int fragmentNummer(const QString &name)
 {
     return dreiZiffern(name) ? name.right(3).toInt() : 0;
+}
+
+FragmentReihe fragmentReihe(const QStringList &liste, const QString &fragment)
+{
+    FragmentReihe r;
+    const QString name = Nurdatei(fragment);
+    if (name.size() < 6 || !name.chopped(3).endsWith(u"._"_s) || !dreiZiffern(name)) {
+        r.istFragment = false;
+        return r;
+    }
+    const QString basis = name.chopped(3); // "film.avi._"
+    std::array<bool, maxFragmente + 1> da{};
+    int hoechste = 0;
+    for (const QString &n : liste) {
+        if (n.size() != name.size() || !n.startsWith(basis) || !dreiZiffern(n))
+            continue;
+        const int k = n.right(3).toInt();
+        da.at(size_t(k)) = true;
+        hoechste = std::max(hoechste, k);
+    }
+    for (int k = 1; k <= hoechste; ++k) {
+        const QString n = basis + u"%1"_s.arg(k, 3, 10, QChar(u'0'));
+        if (!da.at(size_t(k))) {
+            r.namen.clear();
+            r.fehlt = n;
+            return r;
+        }
+        r.namen << n;
+    }
+    return r;
 }
 
 namespace texte {
@@ -233,6 +329,15 @@ QString joinFehler(const QString &grund)
 {
     return u"Fehler beim Zusammenfügen: %1 Zusammenfügen wurde abgebrochen."_s.arg(grund);
 }
+QString keinFragment(const QString &pfad)
+{
+    return u"Die Datei %1 ist kein Dateifragment (der Name endet nicht auf ._ und drei Ziffern)."_s.arg(pfad);
+}
+QString fragmentLuecke(const QString &pfad)
+{
+    return u"Fragmentdatei %1 fehlt ! Die Dateifragmente sind nicht lückenlos nummeriert; es wurde nichts "
+           u"zusammengefügt."_s.arg(pfad);
+}
 } // namespace texte
 
 // --- Split ---------------------------------------------------------------------------------
@@ -254,97 +359,155 @@ SplitStatus schreibeDatei(const QString &pfad, const QByteArray &daten, QString 
     return SplitStatus::Ok;
 }
 
+// The refusals, all before anything is deleted. Opens the source and fills in the counts.
+bool vorpruefen(const SplitAuftrag &a, QFile &quelle, SplitErgebnis &e)
+{
+    if (a.quelle.isEmpty() || !QFileInfo(a.quelle).isFile()) {
+        e.status = SplitStatus::KeineQuelle;
+        return false;
+    }
+    if (a.fragmentKB <= 0) {
+        e.status = a.fragmentKB == 0 ? SplitStatus::GroesseNull : SplitStatus::ZuWenigSpeicher;
+        return false;
+    }
+    e.fragmentBytes = a.fragmentKB * 1024;
+    if (!quelle.open(QIODevice::ReadOnly)) {
+        e.status = SplitStatus::NichtSchreibbar;
+        e.grund = quelle.errorString();
+        return false;
+    }
+    e.laenge = quelle.size();
+    const qint64 volle = e.laenge / e.fragmentBytes;
+    const qint64 gesamt = volle + (e.laenge % e.fragmentBytes ? 1 : 0);
+    if (gesamt > maxFragmente) {
+        e.status = SplitStatus::ZuVieleFragmente;
+        e.gesamt = int(std::min<qint64>(gesamt, std::numeric_limits<int>::max()));
+        return false;
+    }
+    e.volle = int(volle);
+    e.gesamt = int(gesamt);
+    return true;
+}
+
+// What an earlier split of the source left goes first: its fragments, and its batch file when
+// a new one is to be written in its place.
+void altesLoeschen(const SplitAuftrag &a, const QString &ordner, SplitErgebnis &e)
+{
+    const QString batchPfad = mitTrenner(ordner) + batchName(a.quelle);
+    if (a.batch && QFileInfo::exists(batchPfad) && QFile::remove(batchPfad))
+        e.alteBatch = batchName(a.quelle);
+    e.alteGeloescht = alteFragmenteLoeschen(ordner, a.quelle, nullptr);
+}
+
+// Fragment k, whole or not at all.
+SplitStatus fragmentSchreiben(const SplitAuftrag &a, QFile &quelle, int k, std::span<char> puffer, SplitErgebnis &e)
+{
+    const QString pfad = fragmentPfad(a.quelle, k);
+    const qint64 groesse = std::min(e.fragmentBytes, e.laenge - qint64(k - 1) * e.fragmentBytes);
+    ZielDatei ziel(pfad);
+    if (!ziel.open()) {
+        e.grund = ziel.errorString();
+        return SplitStatus::NichtSchreibbar;
+    }
+    switch (kopierenNach(quelle, ziel, groesse, puffer, {a.pause, a.abbruch}, &e.grund)) {
+    case KopierStatus::Ok: break;
+    case KopierStatus::Abgebrochen: return SplitStatus::Abgebrochen;
+    default: return SplitStatus::Fehler;
+    }
+    if (!ziel.commit()) {
+        e.grund = ziel.errorString();
+        return SplitStatus::Fehler;
+    }
+    e.fragmente << Nurdatei(pfad);
+    e.geschrieben = k;
+    e.geschriebenBytes += QFileInfo(pfad).size();
+    return SplitStatus::Ok;
+}
+
+SplitStatus fragmenteSchreiben(const SplitAuftrag &a, QFile &quelle, SplitErgebnis &e)
+{
+    std::vector<char> puffer(size_t(std::min(e.fragmentBytes, kopierPuffer)));
+    for (int k = 1; k <= e.gesamt; ++k) {
+        if (k <= e.volle && a.vorFragment)
+            a.vorFragment(k, e.gesamt);
+        if (gefragt(a.abbruch))
+            return SplitStatus::Abgebrochen;
+        const SplitStatus s = fragmentSchreiben(a, quelle, k, puffer, e);
+        if (s != SplitStatus::Ok)
+            return s;
+    }
+    return SplitStatus::Ok;
+}
+
+SplitStatus batchSchreiben(const SplitAuftrag &a, const QString &ordner, SplitErgebnis &e)
+{
+    BatchDaten d;
+    d.quellName = Nurdatei(a.quelle);
+    d.laenge = QFileInfo(a.quelle).size();
+    d.zeit = zeitText(a.zeit.isValid() ? a.zeit : QDateTime::currentDateTime());
+    for (const QString &f : std::as_const(e.fragmente))
+        d.eintraege << f.toLower();
+    d.letztesFragment = e.fragmente.constLast();
+    const SplitStatus s = schreibeDatei(mitTrenner(ordner) + batchName(a.quelle), batchText(d), &e.grund);
+    if (s == SplitStatus::Ok)
+        e.batch = batchName(a.quelle);
+    return s;
+}
+
+// A cancel takes back the fragments of this run; one that cannot be deleted stays listed.
+void laufZuruecknehmen(const QString &ordner, SplitErgebnis &e)
+{
+    QStringList rest;
+    for (const QString &name : std::as_const(e.fragmente)) {
+        if (!QFile::remove(mitTrenner(ordner) + name))
+            rest << name;
+    }
+    e.fragmente = rest;
+}
+
+QString splitAbbruchText(const SplitErgebnis &e)
+{
+    QString t = u"Abgebrochen: Die Datei %1 wurde nicht gesplittet, die Quelldatei ist unverändert."_s.arg(e.quelle);
+    if (e.fragmente.isEmpty())
+        t += u" Kein Dateifragment dieses Laufs ist zurückgeblieben."_s;
+    else
+        t += u" Nicht wieder gelöscht werden konnten: %1."_s.arg(e.fragmente.join(u", "_s));
+    QStringList vorher;
+    if (e.alteGeloescht == 1)
+        vorher << u"ein früheres Dateifragment dieser Datei"_s;
+    else if (e.alteGeloescht > 1)
+        vorher << u"%1 frühere Dateifragmente dieser Datei"_s.arg(e.alteGeloescht);
+    if (!e.alteBatch.isEmpty())
+        vorher << u"die frühere Batchdatei %1"_s.arg(e.alteBatch);
+    if (!vorher.isEmpty())
+        t += u" Vorher gelöscht wurden schon: %1."_s.arg(vorher.join(u" und "_s));
+    return t;
+}
+
 } // namespace
 
 SplitErgebnis splitten(const SplitAuftrag &a)
 {
     SplitErgebnis e;
-    const QFileInfo quelleInfo(a.quelle);
-    if (a.quelle.isEmpty() || !quelleInfo.isFile()) {
-        e.status = SplitStatus::KeineQuelle;
-        return e;
-    }
-    // Every refusal comes before anything is deleted.
-    if (a.fragmentKB == 0) {
-        e.status = SplitStatus::GroesseNull;
-        return e;
-    }
-    if (a.fragmentKB < 0) {
-        e.status = SplitStatus::ZuWenigSpeicher;
-        return e;
-    }
-    const qint64 S = a.fragmentKB * 1024;
-    e.fragmentBytes = S;
-
+    e.quelle = Nurdatei(a.quelle);
     QFile quelle(a.quelle);
-    if (!quelle.open(QIODevice::ReadOnly)) {
-        e.status = SplitStatus::NichtSchreibbar;
-        e.grund = quelle.errorString();
+    if (!vorpruefen(a, quelle, e))
         return e;
-    }
-    e.laenge = quelle.size();
-    const qint64 volle = e.laenge / S;
-    const qint64 gesamt = volle + (e.laenge % S ? 1 : 0);
-    if (gesamt > maxFragmente) {
-        e.status = SplitStatus::ZuVieleFragmente;
-        e.gesamt = int(std::min<qint64>(gesamt, std::numeric_limits<int>::max()));
-        return e;
-    }
-    e.volle = int(volle);
-    e.gesamt = int(gesamt);
     if (a.gestartet)
         a.gestartet(e.laenge, e.gesamt);
-
+    if (gefragt(a.abbruch)) {
+        e.status = SplitStatus::Abgebrochen; // nothing touched yet
+        return e;
+    }
     const QString ordner = ordnerVon(a.quelle);
-    const QString batchPfad = mitTrenner(ordner) + batchName(a.quelle);
-    if (a.batch && QFileInfo::exists(batchPfad))
-        QFile::remove(batchPfad);
-    clear_old(ordner, a.quelle);
-
-    std::vector<char> puffer(size_t(std::min(S, kopierPuffer)));
-    for (int k = 1; k <= e.gesamt; ++k) {
-        if (k <= e.volle && a.vorFragment)
-            a.vorFragment(k, e.gesamt);
-        const QString pfad = fragmentPfad(a.quelle, k);
-        const qint64 groesse = std::min(S, e.laenge - qint64(k - 1) * S);
-        ZielDatei ziel(pfad);
-        if (!ziel.open()) {
-            e.status = SplitStatus::NichtSchreibbar;
-            e.grund = ziel.errorString();
-            return e;
-        }
-        if (!kopierenNach(quelle, ziel, groesse, puffer, a.pause, &e.grund)) {
-            e.status = SplitStatus::Fehler;
-            return e;
-        }
-        if (!ziel.commit()) {
-            e.status = SplitStatus::Fehler;
-            e.grund = ziel.errorString();
-            return e;
-        }
-        e.fragmente << Nurdatei(pfad);
-        e.geschrieben = k;
-        e.geschriebenBytes += QFileInfo(pfad).size();
-    }
+    altesLoeschen(a, ordner, e);
+    e.status = fragmenteSchreiben(a, quelle, e);
     quelle.close();
-
     // An empty source has no fragments to join, so it gets no batch file either.
-    if (a.batch && !e.fragmente.isEmpty()) {
-        BatchDaten d;
-        d.quellName = Nurdatei(a.quelle);
-        d.laenge = QFileInfo(a.quelle).size();
-        d.zeit = zeitText(a.zeit.isValid() ? a.zeit : QDateTime::currentDateTime());
-        for (const QString &f : std::as_const(e.fragmente))
-            d.eintraege << f.toLower();
-        d.letztesFragment = e.fragmente.constLast();
-        const SplitStatus s = schreibeDatei(batchPfad, batchText(d), &e.grund);
-        if (s != SplitStatus::Ok) {
-            e.status = s;
-            return e;
-        }
-        e.batch = batchName(a.quelle);
-    }
-    e.status = SplitStatus::Ok;
+    if (e.status == SplitStatus::Ok && a.batch && !e.fragmente.isEmpty())
+        e.status = gefragt(a.abbruch) ? SplitStatus::Abgebrochen : batchSchreiben(a, ordner, e);
+    if (e.status == SplitStatus::Abgebrochen)
+        laufZuruecknehmen(ordner, e);
     return e;
 }
 
@@ -358,6 +521,7 @@ QString meldung(const SplitErgebnis &e)
     case SplitStatus::ZuWenigSpeicher: return texte::zuWenigSpeicher();
     case SplitStatus::NichtSchreibbar: return texte::nichtSchreibbar();
     case SplitStatus::Fehler: return texte::splitFehler(e.grund);
+    case SplitStatus::Abgebrochen: return splitAbbruchText(e);
     }
     return QString();
 }
@@ -420,6 +584,62 @@ QByteArray batchText(const BatchDaten &d)
 
 // --- Join ----------------------------------------------------------------------------------
 
+namespace {
+
+// Every fragment is checked before the target is touched; the target must not be one of them.
+bool fragmentePruefen(const JoinAuftrag &a, QStringList &pfade, JoinErgebnis &e)
+{
+    for (const QString &eintrag : a.eintraege) {
+        const QString pfad = mitTrenner(a.ordner) + eintrag;
+        if (!QFileInfo(pfad).isFile()) {
+            e.status = JoinStatus::FragmentFehlt;
+            e.pfad = pfad;
+            return false;
+        }
+        pfade << pfad;
+    }
+    const QFileInfo zielInfo(a.ziel);
+    if (!zielInfo.exists())
+        return true;
+    const QString zielEcht = zielInfo.canonicalFilePath();
+    for (const QString &pfad : std::as_const(pfade)) {
+        if (QFileInfo(pfad).canonicalFilePath() == zielEcht) {
+            e.status = JoinStatus::ZielIstFragment;
+            e.pfad = pfad;
+            return false;
+        }
+    }
+    return true;
+}
+
+JoinStatus anhaengen(const JoinAuftrag &a, const QStringList &pfade, ZielDatei &ziel, JoinErgebnis &e)
+{
+    std::vector<char> puffer(static_cast<size_t>(kopierPuffer));
+    for (int i = 0; i < pfade.size(); ++i) {
+        if (a.vorFragment)
+            a.vorFragment(i);
+        if (gefragt(a.abbruch))
+            return JoinStatus::Abgebrochen;
+        QFile fragment(pfade.at(i));
+        if (!fragment.open(QIODevice::ReadOnly)) {
+            e.grund = u"%1: %2"_s.arg(QDir::toNativeSeparators(pfade.at(i)), fragment.errorString());
+            return JoinStatus::Fehler;
+        }
+        switch (kopierenNach(fragment, ziel, fragment.size(), puffer, {a.pause, a.abbruch}, &e.grund)) {
+        case KopierStatus::Ok: break;
+        case KopierStatus::Abgebrochen: return JoinStatus::Abgebrochen;
+        default: return JoinStatus::Fehler;
+        }
+    }
+    if (!ziel.commit()) {
+        e.grund = ziel.errorString();
+        return JoinStatus::Fehler;
+    }
+    return JoinStatus::Ok;
+}
+
+} // namespace
+
 JoinErgebnis verbinden(const JoinAuftrag &a)
 {
     JoinErgebnis e;
@@ -427,53 +647,31 @@ JoinErgebnis verbinden(const JoinAuftrag &a)
         e.status = JoinStatus::LeereListe;
         return e;
     }
-    // Every fragment is checked before the target is touched.
     QStringList pfade;
-    for (const QString &eintrag : a.eintraege) {
-        const QString pfad = mitTrenner(a.ordner) + eintrag;
-        if (!QFileInfo(pfad).isFile()) {
-            e.status = JoinStatus::FragmentFehlt;
-            e.pfad = pfad;
-            return e;
-        }
-        pfade << pfad;
-    }
-    const QFileInfo zielInfo(a.ziel);
-    if (zielInfo.exists()) {
-        const QString zielEcht = zielInfo.canonicalFilePath();
-        for (const QString &pfad : std::as_const(pfade)) {
-            if (QFileInfo(pfad).canonicalFilePath() == zielEcht) {
-                e.status = JoinStatus::ZielIstFragment;
-                e.pfad = pfad;
-                return e;
-            }
-        }
-        // A write-protected target is replaced all the same.
-        QFile::setPermissions(a.ziel, QFile::permissions(a.ziel) | QFile::WriteOwner);
-    }
-
+    if (!fragmentePruefen(a, pfade, e))
+        return e;
+    e.zielWarDa = QFileInfo::exists(a.ziel);
+    // The "User" flags say what we may do; setting them would set the owner's flags too.
+    const QFile::Permissions rechte = QFile::permissions(a.ziel)
+                                      & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+    // A write-protected target is replaced all the same.
+    if (e.zielWarDa)
+        QFile::setPermissions(a.ziel, rechte | QFile::WriteOwner);
     ZielDatei ziel(a.ziel);
     if (!ziel.open()) {
         e.grund = ziel.errorString();
+        e.status = JoinStatus::Fehler;
+    } else {
+        e.status = anhaengen(a, pfade, ziel, e);
+    }
+    if (e.status != JoinStatus::Ok) {
+        ziel.cancel();
+        if (e.zielWarDa)
+            QFile::setPermissions(a.ziel, rechte); // the old target as it was, its rights too
+        if (e.status == JoinStatus::Abgebrochen)
+            e.pfad = a.ziel;
         return e;
     }
-    std::vector<char> puffer(static_cast<size_t>(kopierPuffer));
-    for (int i = 0; i < pfade.size(); ++i) {
-        if (a.vorFragment)
-            a.vorFragment(i);
-        QFile fragment(pfade.at(i));
-        if (!fragment.open(QIODevice::ReadOnly)) {
-            e.grund = u"%1: %2"_s.arg(QDir::toNativeSeparators(pfade.at(i)), fragment.errorString());
-            return e;
-        }
-        if (!kopierenNach(fragment, ziel, fragment.size(), puffer, a.pause, &e.grund))
-            return e;
-    }
-    if (!ziel.commit()) {
-        e.grund = ziel.errorString();
-        return e;
-    }
-    e.status = JoinStatus::Ok;
     e.laenge = QFileInfo(a.ziel).size();
     return e;
 }
@@ -486,6 +684,11 @@ QString meldung(const JoinErgebnis &e)
     case JoinStatus::FragmentFehlt: return texte::fragmentFehlt(e.pfad);
     case JoinStatus::ZielIstFragment: return texte::zielIstFragment(e.pfad);
     case JoinStatus::Fehler: return texte::joinFehler(e.grund);
+    case JoinStatus::Abgebrochen:
+        return e.zielWarDa ? u"Abgebrochen: Die Dateifragmente wurden nicht zusammengefügt; die vorhandene Datei "
+                             u"%1 ist unverändert."_s.arg(e.pfad)
+                           : u"Abgebrochen: Die Dateifragmente wurden nicht zusammengefügt; die Zieldatei %1 "
+                             u"wurde nicht angelegt."_s.arg(e.pfad);
     }
     return QString();
 }

@@ -3,6 +3,8 @@
 // again. No widgets here: the splitter window and kasto-cli turn the results into labels,
 // lists and messages.
 
+#include "core/common/fragen.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -22,6 +24,11 @@ QString zahl(qint64 n);
 qint64 kByte(qint64 bytes);
 // "<zahl> = <kByte> KB", the size text of the labels.
 QString groesse(qint64 bytes);
+// Reads a number the way `zahl` writes them: the locale's group separator (".", and a blank,
+// anywhere between digits) is skipped, its decimal mark ("," in German) starts the fraction.
+// Leading and trailing blanks and a leading sign are allowed; a separator or a decimal mark
+// at the end is taken as typed so far ("1." is 1). False for anything else.
+bool zahlLesen(const QString &text, double *wert);
 
 constexpr int maxFragmente = 999;
 // Largest block held in memory while copying; fragments of any size stream through it.
@@ -52,6 +59,16 @@ bool clear_old(const QString &ordner, const QString &quelle);
 // Number of the fragment named by the last three characters, or 0 when they are no number.
 int fragmentNummer(const QString &name);
 
+// The fragments of the one file that `fragment` (a name ending in "._" and three digits) belongs
+// to: the names of `liste` with the same full name before "._NNN", from ._001 on. Fragments of
+// other files with the same stem are left out.
+struct FragmentReihe {
+    QStringList namen;       // in ascending number; empty when the series has a hole
+    QString fehlt;           // the first missing fragment's name (no folder); "" when none is missing
+    bool istFragment = true; // false: `fragment` does not end in "._" and three digits
+};
+FragmentReihe fragmentReihe(const QStringList &liste, const QString &fragment);
+
 // Messages shared by the window and the command line.
 namespace texte {
 QString keineQuelle();
@@ -65,6 +82,8 @@ QString leereListe();
 QString fragmentFehlt(const QString &pfad);
 QString zielIstFragment(const QString &pfad);
 QString joinFehler(const QString &grund);
+QString keinFragment(const QString &pfad);
+QString fragmentLuecke(const QString &pfad);
 } // namespace texte
 
 // --- Split ---------------------------------------------------------------------------------
@@ -76,7 +95,8 @@ enum class SplitStatus {
     ZuVieleFragmente, // more than 999 fragments
     ZuWenigSpeicher,  // negative fragment size
     NichtSchreibbar,  // a file could not be opened or created
-    Fehler            // read or write failure
+    Fehler,           // read or write failure
+    Abgebrochen       // stopped on request: this run's fragments are removed again
 };
 
 struct SplitAuftrag {
@@ -89,7 +109,10 @@ struct SplitAuftrag {
     // Once the source length is known and the count checked.
     std::function<void(qint64 laenge, int gesamt)> gestartet;
     // Between blocks of a long copy: lets the window's events run.
-    std::function<void()> pause;
+    engine::IdleHandler pause;
+    // Asked before anything is deleted, before each fragment, between blocks and before the
+    // batch file. True stops: the fragments of this run are removed, the source is only read.
+    engine::AbbruchHandler abbruch;
 };
 
 struct SplitErgebnis {
@@ -100,9 +123,12 @@ struct SplitErgebnis {
     int gesamt = 0;          // all fragments
     int geschrieben = 0;     // fragments written
     qint64 geschriebenBytes = 0;
-    QStringList fragmente;   // names (no folder) of the fragments written, as on disk
+    QStringList fragmente;   // names (no folder) of the fragments written and still on disk
     QString batch;           // batch file name when one was written
     QString grund;           // details of a failure
+    QString quelle;          // the source's name (no folder)
+    int alteGeloescht = 0;   // earlier fragments of the source deleted before writing
+    QString alteBatch;       // the earlier batch file deleted before writing, or ""
 };
 
 SplitErgebnis splitten(const SplitAuftrag &auftrag);
@@ -129,7 +155,8 @@ enum class JoinStatus {
     LeereListe,
     FragmentFehlt,   // checked before anything is written
     ZielIstFragment, // the target would overwrite one of the fragments
-    Fehler           // read or write failure; the target is left as it was
+    Fehler,          // read or write failure; the target is left as it was
+    Abgebrochen      // stopped on request; the target is left as it was
 };
 
 struct JoinAuftrag {
@@ -138,12 +165,16 @@ struct JoinAuftrag {
     QString ziel;            // full path of the joined file
     // Before fragment i (from 0) is appended.
     std::function<void(int i)> vorFragment;
-    std::function<void()> pause;
+    engine::IdleHandler pause;
+    // Asked before each fragment and between blocks; true stops and leaves the target as it was.
+    engine::AbbruchHandler abbruch;
 };
 
 struct JoinErgebnis {
     JoinStatus status = JoinStatus::Fehler;
-    QString pfad;            // the missing fragment, or the fragment named like the target
+    QString pfad;           // the missing fragment, the fragment named like the target, or
+                            // the target of a cancelled join
+    bool zielWarDa = false; // the target existed before (a cancel left it unchanged)
     QString grund;
     qint64 laenge = 0;       // length of the joined file
 };

@@ -18,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QLocale>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QToolButton>
@@ -36,17 +35,6 @@ namespace {
 
 constexpr int kClientWidth = 389;
 constexpr int kClientHeight = 385;
-
-// "Is the text a number?" in the regional notation, or in the plain one.
-bool alsZahl(const QString &text, double *wert)
-{
-    bool ok = false;
-    const QString t = text.trimmed();
-    *wert = QLocale::system().toDouble(t, &ok);
-    if (!ok)
-        *wert = QLocale::c().toDouble(t, &ok);
-    return ok && std::isfinite(*wert);
-}
 
 } // namespace
 
@@ -85,6 +73,8 @@ frmSplitter::frmSplitter(QWidget *parent)
     Combo1->setObjectName(u"Combo1"_s);
     Combo1->setEditable(true);
     Combo1->setInsertPolicy(QComboBox::NoInsert);
+    // Typed digits mean what they say: "36" must not be completed to "360" from the list.
+    Combo1->setCompleter(nullptr);
     Combo1->addItems({u"1420"_s, u"720"_s, u"512"_s, u"360"_s, u"256"_s});
     Combo1->setEditText(u"1420"_s);
     Combo1->setToolTip(u"Es können hier auch eigene Fragmentgrössen eingegeben werden"_s);
@@ -139,7 +129,7 @@ frmSplitter::frmSplitter(QWidget *parent)
     Command2->setGeometry(184, 328, 47, 21);
     Label12 = label("Label12", u"Label12"_s, 344, 352, 37, 13);
     Label12->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Label8 = label("Label8", QString(), -8, 368, 401, 17);
+    Label8 = label("Label8", QString(), 2, 368, kClientWidth - 4, 17);
     Label8->setAlignment(Qt::AlignCenter);
     Label8->setStyleSheet(u"color: blue;"_s);
 
@@ -319,6 +309,33 @@ void frmSplitter::knoepfe()
     Command3->setEnabled(!m_busy);
     Command8->setEnabled(!m_busy);
     Command6->setEnabled(!m_busy);
+    Command7->setEnabled(!m_busy);
+}
+
+void frmSplitter::groesseZeigen(QLabel *l, const QString &text)
+{
+    l->setText(text);
+    const int noetig = l->sizeHint().width();
+    if (noetig > l->width())
+        linksVerbreitern(noetig - l->width());
+}
+
+// The size lines need more room than the left column has (files of several GB): the column
+// grows by `d`, what lies right of it moves along, and the window grows by as much.
+void frmSplitter::linksVerbreitern(int d)
+{
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{Command3, Command8, Label11, List2, Command1, Label6, List1, Command4})
+        w->move(w->x() + d, w->y());
+    for (QWidget *w : std::initializer_list<QWidget *>{Text1, Text2, Shape1, Shape2, Line1, Label9, Label10, Label14,
+                                                       Label15, Label16, Label17, Label5})
+        w->resize(w->width() + d, w->height());
+    for (QLabel *l : {Label3, Label4})
+        l->move(l->x() + d / 2, l->y());
+    ListenRand += d;
+    listenAnpassen();
+    if (!isMaximized() && !isFullScreen())
+        resize(width() + d, height());
 }
 
 void frmSplitter::setLabel12(const QString &text)
@@ -356,10 +373,23 @@ void frmSplitter::resizeEvent(QResizeEvent *e)
     QWidget::resizeEvent(e);
     if (isMinimized() || !List1)
         return;
+    listenAnpassen();
+    hilfezeileAnpassen();
+}
+
+void frmSplitter::listenAnpassen()
+{
     if (width() > ListenRand)
         List1->resize(int(width() - ListenRand), List1->height());
     List2->resize(List1->width(), List2->height());
     setLabel12(Label12->text());
+}
+
+// The help line spans the window, in a narrower face where a text needs it.
+void frmSplitter::hilfezeileAnpassen()
+{
+    Label8->setGeometry(2, Label8->y(), width() - 4, Label8->height());
+    schmal(Label8);
 }
 
 void frmSplitter::closeEvent(QCloseEvent *e)
@@ -448,8 +478,8 @@ void frmSplitter::hover(QObject *over)
 void frmSplitter::Combo1_Change()
 {
     double wert = 0;
-    // Outside the 32-bit range counts as no usable number.
-    if (alsZahl(Combo1->currentText(), &wert) && std::abs(wert) <= std::numeric_limits<int>::max()) {
+    // Read as the size lines write numbers; outside the 32-bit range counts as no usable number.
+    if (sp::zahlLesen(Combo1->currentText(), &wert) && std::abs(wert) <= std::numeric_limits<int>::max()) {
         Fragmentgroesse = int(std::nearbyint(wert)); // halves to the even neighbour
         m_splitOk = true;
         knoepfe();
@@ -474,12 +504,12 @@ void frmSplitter::Command3_Click()
         Text1->setText(ordner + name);
     } else {
         Text1->clear();
-        Label9->setText(u"Quelldatei  (Byte):"_s);
+        groesseZeigen(Label9, u"Quelldatei  (Byte):"_s);
     }
     setOrdner(ordner);
     if (name.isEmpty())
         return;
-    Label9->setText(u"Quelldatei  (Byte): "_s + sp::groesse(QFileInfo(ordner + name).size()));
+    groesseZeigen(Label9, u"Quelldatei  (Byte): "_s + sp::groesse(QFileInfo(ordner + name).size()));
     Label11->setText(u"Erzeugte Dateifragmente:"_s);
     Label6->setText(u"Dateifragmente:"_s);
     setLabel12(QString());
@@ -554,10 +584,12 @@ void frmSplitter::Command1_Click()
         return;
     hourglass();
     Label11->setText(u"Dateifragmente:"_s);
+    // The join side's heading and total describe its list: all three start afresh.
     Label6->setText(u"Dateifragmente:"_s);
+    setLabel12(QString());
+    List1->clear();
     for (QLabel *l : {Label5, Label14, Label15, Label9, Label10})
         l->clear();
-    setLabel12(QString());
     List2->clear();
 
     const QString quelle = Text1->text();
@@ -577,7 +609,7 @@ void frmSplitter::Command1_Click()
     a.fragmentKB = Fragmentgroesse;
     a.batch = Check1->isChecked();
     a.gestartet = [this](qint64 laenge, int) {
-        Label9->setText(u"Quelldatei  (Byte): "_s + sp::groesse(laenge));
+        groesseZeigen(Label9, u"Quelldatei  (Byte): "_s + sp::groesse(laenge));
     };
     a.vorFragment = [this, &quelle](int k, int gesamt) {
         kasto::ui::doEvents();
@@ -586,49 +618,56 @@ void frmSplitter::Command1_Click()
         me_refresh();
     };
     a.pause = [] { kasto::ui::doEvents(); };
+    a.abbruch = abbruch;
 
     setBusy(true);
     const sp::SplitErgebnis e = sp::splitten(a);
     setBusy(false);
+    if (e.status == sp::SplitStatus::Ok)
+        splitFertig(e, quelle);
+    else
+        splitMelden(e);
+    normalPointer();
+}
 
+void frmSplitter::splitMelden(const sp::SplitErgebnis &e)
+{
     switch (e.status) {
-    case sp::SplitStatus::Ok:
-        break;
+    case sp::SplitStatus::Ok: return;
     case sp::SplitStatus::KeineQuelle: // vanished meanwhile
         MsgBox(this, sp::meldung(e), Buttons::Ok, Icon::Exclamation, u"Datei-Splitter Nachricht !"_s);
         Command3->setFocus();
-        normalPointer();
         return;
     case sp::SplitStatus::GroesseNull:
         MsgBox(this, sp::meldung(e), Buttons::Ok, Icon::None, caption());
         Combo1->setFocus();
-        normalPointer();
         return;
     case sp::SplitStatus::ZuVieleFragmente:
         MsgBox(this, sp::meldung(e), Buttons::Ok, Icon::Critical, u"Splitter-Info"_s);
-        normalPointer();
         return;
     case sp::SplitStatus::ZuWenigSpeicher:
         MsgBox(this, sp::meldung(e), Buttons::Ok, Icon::Critical, u"Splitter - Info"_s);
-        List2->clear();
-        normalPointer();
-        return;
+        break;
     case sp::SplitStatus::NichtSchreibbar:
         MsgBox(this, sp::meldung(e), Buttons::Ok, Icon::Information, u"Splitter-Info"_s);
-        List2->clear();
-        normalPointer();
-        return;
-    case sp::SplitStatus::Fehler:
-        MsgBox(this, sp::meldung(e), Buttons::Ok, Icon::Critical, u"Splitter-Info"_s);
-        List2->clear();
-        normalPointer();
-        return;
+        break;
+    case sp::SplitStatus::Fehler: MsgBox(this, sp::meldung(e), Buttons::Ok, Icon::Critical, u"Splitter-Info"_s); break;
+    case sp::SplitStatus::Abgebrochen:
+        // The fragments listed so far are gone again; the folder changed.
+        Label11->setText(u"Dateifragmente:"_s);
+        File1Refresh();
+        MsgBox(this, sp::meldung(e), Buttons::Ok, Icon::Information, u"Splitter-Info"_s);
+        break;
     }
+    List2->clear();
+}
 
+void frmSplitter::splitFertig(const sp::SplitErgebnis &e, const QString &quelle)
+{
     // The last, shorter fragment is listed after it was written.
     if (e.geschrieben > e.volle)
         List2->addItem(e.fragmente.constLast().toLower());
-    Label10->setText(u"Fragmente (Byte): "_s + sp::groesse(e.geschriebenBytes));
+    groesseZeigen(Label10, u"Fragmente (Byte): "_s + sp::groesse(e.geschriebenBytes));
     Label11->setText(u"Dateifragmente: %1 von %2"_s.arg(e.geschrieben).arg(e.gesamt));
     File1Refresh();
     fuellen2(quelle);
@@ -639,7 +678,6 @@ void frmSplitter::Command1_Click()
     }
     if (!e.batch.isEmpty())
         MsgBox(this, sp::texte::batchErzeugt(e.batch), Buttons::Ok, Icon::Information, u"Splitter-Info"_s);
-    normalPointer();
 }
 
 // --- Join ----------------------------------------------------------------------------------
@@ -696,11 +734,17 @@ void frmSplitter::Command4_Click()
         me_refresh();
     };
     a.pause = [] { kasto::ui::doEvents(); };
+    a.abbruch = abbruch;
 
     setBusy(true);
     const sp::JoinErgebnis e = sp::verbinden(a);
     setBusy(false);
+    joinMelden(e);
+    ende();
+}
 
+void frmSplitter::joinMelden(const sp::JoinErgebnis &e)
+{
     switch (e.status) {
     case sp::JoinStatus::Ok:
         List1->setCurrentRow(List1->count() - 1);
@@ -715,9 +759,15 @@ void frmSplitter::Command4_Click()
     case sp::JoinStatus::Fehler:
         MsgBox(this, sp::meldung(e), Buttons::Ok, Icon::Critical, u"Splitter-Info"_s);
         break;
+    case sp::JoinStatus::Abgebrochen:
+        // Nothing was joined: no progress, no file name, and the fragments are not offered for
+        // deletion.
+        Label5->clear();
+        Label14->clear();
+        MsgBox(this, sp::meldung(e), Buttons::Ok, Icon::Information, u"Splitter-Info"_s);
+        return;
     }
     m_clearOk = true;
-    ende();
 }
 
 // --- Bottom row ----------------------------------------------------------------------------
@@ -770,13 +820,21 @@ void frmSplitter::Command7_Click()
     const QString pfad = ordner + name;
     kasto::ArchivPfad = pfad;
     hourglass();
-    QString fehler;
-    const QString wert = sp::DateiCRC32(oCRC, pfad, &fehler);
+    sp::CrcAuftrag a;
+    a.pause = [] { kasto::ui::doEvents(); };
+    a.abbruch = abbruch;
+    setBusy(true);
+    const sp::CrcErgebnis e = sp::dateiCrc(oCRC, pfad, a);
+    setBusy(false);
     normalPointer();
-    if (wert.isEmpty()) {
-        MsgBox(this, fehler, Buttons::Ok, Icon::Critical, u"CRC32 - Prüfung"_s);
-        return;
+    switch (e.status) {
+    case sp::CrcStatus::Ok:
+        MsgBox(this, u"Die CRC32 Prüfsumme der Datei "_s + Nurdatei(pfad) + u" lautet: "_s + e.wert, Buttons::Ok,
+               Icon::Information, u"CRC32 - Prüfung"_s);
+        break;
+    case sp::CrcStatus::Fehler: MsgBox(this, sp::meldung(e), Buttons::Ok, Icon::Critical, u"CRC32 - Prüfung"_s); break;
+    case sp::CrcStatus::Abgebrochen:
+        MsgBox(this, sp::meldung(e), Buttons::Ok, Icon::Information, u"CRC32 - Prüfung"_s);
+        break;
     }
-    MsgBox(this, u"Die CRC32 Prüfsumme der Datei "_s + Nurdatei(pfad) + u" lautet: "_s + wert, Buttons::Ok,
-           Icon::Information, u"CRC32 - Prüfung"_s);
 }

@@ -2,6 +2,7 @@
 // The file splitter window: split a file (upper half), join fragments (lower half), checksum,
 // deleting fragments, help. The work itself is done by splitter.h; this window shows it.
 
+#include "core/common/fragen.h"
 #include "core/splitter/clscrc32.h"
 
 #include <QString>
@@ -15,6 +16,11 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QToolButton;
+
+namespace kasto::splitter {
+struct SplitErgebnis;
+struct JoinErgebnis;
+} // namespace kasto::splitter
 
 class frmSplitter : public QWidget
 {
@@ -44,6 +50,9 @@ public:
     int Fragmentgroesse = 1420;
     double ListenRand = 0;
     clsCRC32 oCRC;
+    // Asked during a split, a join and a checksum; true stops the operation, which then leaves
+    // nothing half-done behind. Empty: nothing is stopped.
+    kasto::engine::AbbruchHandler abbruch;
 
     // Split half.
     QLabel *Label3 = nullptr;
@@ -127,6 +136,14 @@ private:
     void hourglass();
     void normalPointer();
     void setLabel12(const QString &text);
+    // A size line (Label9, Label10): the left column grows until the text fits.
+    void groesseZeigen(QLabel *l, const QString &text);
+    void linksVerbreitern(int d);
+    void listenAnpassen();
+    void hilfezeileAnpassen();
+    void splitMelden(const kasto::splitter::SplitErgebnis &e);
+    void splitFertig(const kasto::splitter::SplitErgebnis &e, const QString &quelle);
+    void joinMelden(const kasto::splitter::JoinErgebnis &e);
 
     QString m_ordner;
     bool m_busy = false;

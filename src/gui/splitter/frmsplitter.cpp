@@ -5,6 +5,7 @@
 #include "gui/common/einfenster.h"
 #include "gui/common/stddialoge.h"
 #include "gui/common/ui.h"
+#include "gui/common/vorgang.h"
 #include "gui/splitter/fenster.h"
 #include "gui/splitter/frminfo.h"
 #include "core/splitter/splitter.h"
@@ -132,6 +133,13 @@ frmSplitter::frmSplitter(QWidget *parent)
     Label8 = label("Label8", QString(), 2, 368, kClientWidth - 4, 17);
     Label8->setAlignment(Qt::AlignCenter);
     Label8->setStyleSheet(u"color: blue;"_s);
+    // Over the right end of the help line, only while a split, join or checksum runs.
+    m_abbrechen = new QPushButton(u"Abbrechen"_s, this);
+    m_abbrechen->setObjectName(u"Abbrechen"_s);
+    m_abbrechen->setToolTip(u"Bricht den laufenden Vorgang ab (Esc); es bleibt nichts Halbes zurück."_s);
+    m_abbrechen->setGeometry(kClientWidth - 92, 365, 88, 21);
+    m_abbrechen->hide();
+    abbruch = [] { return kasto::Vorgang::abbruchGewuenscht(); };
 
     File1 = new QListWidget(this);
     File1->setObjectName(u"File1"_s);
@@ -298,6 +306,19 @@ void frmSplitter::setBusy(bool busy)
 {
     m_busy = busy;
     knoepfe();
+}
+
+// Runs `work` as the program's one operation: "Abbrechen" over the help line and Escape cancel
+// it, every other command of every window waits. False when another operation runs.
+bool frmSplitter::imVorgang(const std::function<void()> &work)
+{
+    const kasto::Vorgang vorgang(this, m_abbrechen);
+    if (!vorgang.gestartet())
+        return false;
+    setBusy(true);
+    work();
+    setBusy(false);
+    return true;
 }
 
 // While a split or join runs, no second command may start: the pending events run meanwhile.
@@ -620,9 +641,9 @@ void frmSplitter::Command1_Click()
     a.pause = [] { kasto::ui::doEvents(); };
     a.abbruch = abbruch;
 
-    setBusy(true);
-    const sp::SplitErgebnis e = sp::splitten(a);
-    setBusy(false);
+    sp::SplitErgebnis e;
+    if (!imVorgang([&] { e = sp::splitten(a); }))
+        return;
     if (e.status == sp::SplitStatus::Ok)
         splitFertig(e, quelle);
     else
@@ -736,9 +757,9 @@ void frmSplitter::Command4_Click()
     a.pause = [] { kasto::ui::doEvents(); };
     a.abbruch = abbruch;
 
-    setBusy(true);
-    const sp::JoinErgebnis e = sp::verbinden(a);
-    setBusy(false);
+    sp::JoinErgebnis e;
+    if (!imVorgang([&] { e = sp::verbinden(a); }))
+        return;
     joinMelden(e);
     ende();
 }
@@ -823,9 +844,11 @@ void frmSplitter::Command7_Click()
     sp::CrcAuftrag a;
     a.pause = [] { kasto::ui::doEvents(); };
     a.abbruch = abbruch;
-    setBusy(true);
-    const sp::CrcErgebnis e = sp::dateiCrc(oCRC, pfad, a);
-    setBusy(false);
+    sp::CrcErgebnis e;
+    if (!imVorgang([&] { e = sp::dateiCrc(oCRC, pfad, a); })) {
+        normalPointer();
+        return;
+    }
     normalPointer();
     switch (e.status) {
     case sp::CrcStatus::Ok:

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -51,7 +53,7 @@ public:
     double ListenRand = 0;
     clsCRC32 oCRC;
     // Asked during a split, a join and a checksum; true stops the operation, which then leaves
-    // nothing half-done behind. Empty: nothing is stopped.
+    // nothing half-done behind. By default the cancel of the running operation (its button, Escape).
     kasto::engine::AbbruchHandler abbruch;
 
     // Split half.
@@ -132,6 +134,7 @@ private:
     void setOrdner(const QString &ordner);
     void File1Refresh();
     void setBusy(bool busy);
+    bool imVorgang(const std::function<void()> &work);
     void knoepfe();
     void hourglass();
     void normalPointer();
@@ -147,6 +150,7 @@ private:
 
     QString m_ordner;
     bool m_busy = false;
+    QPushButton *m_abbrechen = nullptr;
     bool m_splitOk = true;  // Command1: the size box holds a number
     bool m_joinOk = false;  // Command4 and Picture2
     bool m_clearOk = false; // Command2

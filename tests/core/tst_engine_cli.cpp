@@ -146,7 +146,8 @@ private slots:
         QCOMPARE(cli({u"list"_s, zip}).out.count(u'\n'), 2);
         QCOMPARE(cli({u"add"_s, zip, q + u"/.z.txt"_s, u"--no-paths"_s}).code, 0);
         QCOMPARE(cli({u"delete"_s, zip, u"X.TXT"_s}).code, 1); // exact names are exact
-        QCOMPARE(cli({u"delete"_s, zip, u"?.TXT"_s}).code, 0);
+        QCOMPARE(cli({u"delete"_s, zip, u"?.TXT"_s}).code, 1); // a name, not a pattern
+        QCOMPARE(cli({u"delete"_s, zip, u"--muster"_s, u"?.TXT"_s}).code, 0);
         QCOMPARE(cli({u"list"_s, zip}).out.section(u'\t', 0, 0), u".z.txt"_s);
     }
 };

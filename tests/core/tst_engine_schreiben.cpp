@@ -13,6 +13,7 @@
 using namespace Qt::StringLiterals;
 using namespace enginetest;
 using kasto::engine::EintragErgebnis;
+using kasto::engine::Angabe;
 using kasto::engine::Grund;
 using kasto::engine::Verschluesselung;
 
@@ -509,17 +510,21 @@ private slots:
     void deleteFiles_data()
     {
         QTest::addColumn<QString>("was");
+        QTest::addColumn<Angabe>("art");
         QTest::addColumn<QStringList>("weg");
-        QTest::newRow("exact") << u"docs/a.txt"_s << QStringList{u"docs/a.txt"_s};
-        QTest::newRow("exact is not a prefix") << u"docs/"_s << QStringList{u"docs/"_s};
-        QTest::newRow("pattern across folders") << u"*.TXT"_s << QStringList{u"docs/a.txt"_s, u"b.txt"_s};
-        QTest::newRow("question mark") << u"docs?a.*"_s << QStringList{u"docs/a.txt"_s};
-        QTest::newRow("nothing matches") << u"*.doc"_s << QStringList{};
-        QTest::newRow("all") << u"*.*"_s << QStringList{u"docs/"_s, u"docs/a.txt"_s, u"b.txt"_s, u"c.bin"_s};
+        QTest::newRow("exact") << u"docs/a.txt"_s << Angabe::Name << QStringList{u"docs/a.txt"_s};
+        QTest::newRow("exact is not a prefix") << u"docs/"_s << Angabe::Name << QStringList{u"docs/"_s};
+        QTest::newRow("pattern across folders") << u"*.TXT"_s << Angabe::Muster
+                                                << QStringList{u"docs/a.txt"_s, u"b.txt"_s};
+        QTest::newRow("question mark") << u"docs?a.*"_s << Angabe::Muster << QStringList{u"docs/a.txt"_s};
+        QTest::newRow("nothing matches") << u"*.doc"_s << Angabe::Muster << QStringList{};
+        QTest::newRow("all") << u"*.*"_s << Angabe::Muster
+                             << QStringList{u"docs/"_s, u"docs/a.txt"_s, u"b.txt"_s, u"c.bin"_s};
     }
     void deleteFiles()
     {
         QFETCH(QString, was);
+        QFETCH(Angabe, art);
         QFETCH(QStringList, weg);
         ENGINE_BRAUCHT(u"unzip"_s);
         QTemporaryDir tmp;
@@ -529,7 +534,7 @@ private slots:
         ZipComponent z;
         ZipMitschnitt m(z);
         z.setZipFile(zip);
-        QCOMPARE(z.DeleteFiles(was), !weg.isEmpty());
+        QCOMPARE(z.DeleteFiles(was, art), !weg.isEmpty());
         QStringList erwartet;
         for (const QString &n : weg)
             erwartet << u"deleting: "_s + n;
@@ -557,7 +562,8 @@ private slots:
     void ergebnis_data()
     {
         QTest::addColumn<QString>("archiv");      // "zip", "fehlt", "text"
-        QTest::addColumn<QString>("aufruf");      // "add", "add+pw" (no one to ask), "delete"
+        QTest::addColumn<QString>("aufruf");      // "add", "add+pw" (no one to ask), "delete" (a name),
+                                                  // "delete muster"
         QTest::addColumn<QStringList>("angaben"); // "@" = the source folder
         QTest::addColumn<Grund>("grund");         // ursache()
         QTest::addColumn<bool>("ganzerAufruf");
@@ -566,8 +572,8 @@ private slots:
                               Grund g, bool ganz, qint64 n) {
             QTest::newRow(name) << archiv << aufruf << a << g << ganz << n;
         };
-        zeile("deleted", u"zip"_s, u"delete"_s, {u"*.TXT"_s}, Grund::Ok, false, 2);
-        zeile("nothing deleted", u"zip"_s, u"delete"_s, {u"*.doc"_s}, Grund::NichtsGeloescht, true, 0);
+        zeile("deleted", u"zip"_s, u"delete muster"_s, {u"*.TXT"_s}, Grund::Ok, false, 2);
+        zeile("nothing deleted", u"zip"_s, u"delete muster"_s, {u"*.doc"_s}, Grund::NichtsGeloescht, true, 0);
         zeile("delete, archive missing", u"fehlt"_s, u"delete"_s, {u"b.txt"_s}, Grund::NichtGefunden, true, 0);
         zeile("added", u"zip"_s, u"add"_s, {u"@/a.txt"_s, u"@/*.bmp"_s}, Grund::Ok, false, 3);
         zeile("one path yields nothing", u"zip"_s, u"add"_s, {u"@/a.txt"_s, u"@/*.nix"_s}, Grund::KeineDateien,
@@ -601,7 +607,9 @@ private slots:
         z.setZipFile(zip);
         z.setNoPaths(true);
         z.setUsePassword(aufruf == u"add+pw"_s);
-        const bool ok = aufruf == u"delete"_s ? z.DeleteFiles(angaben.first()) : z.AddFiles(angaben);
+        const bool ok = aufruf == u"delete"_s          ? z.DeleteFiles(angaben.first(), Angabe::Name)
+                        : aufruf == u"delete muster"_s ? z.DeleteFiles(angaben.first(), Angabe::Muster)
+                                                       : z.AddFiles(angaben);
 
         const kasto::engine::Ergebnis &e = z.ergebnis();
         QCOMPARE(ok, e.ok());
@@ -634,7 +642,7 @@ private slots:
         z.setZipFile(sfx);
         z.setNoPaths(true);
         QVERIFY(z.AddFiles(neu));
-        QVERIFY(z.DeleteFiles(u"eins.txt"_s));
+        QVERIFY(z.DeleteFiles(u"eins.txt"_s, Angabe::Name));
         QCOMPARE(m.fortschritt.last(), u"deleting: eins.txt"_s);
         QCOMPARE(testutil::readFile(sfx).left(stub.size()), stub);
         QCOMPARE(eintraege(sfx), (QStringList{u"drei.txt"_s, u"zwei.txt"_s}));

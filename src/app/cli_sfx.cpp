@@ -18,8 +18,8 @@ Command umwandlung(const QString &name, const QString &synopsis, const QString &
         if (args.size() != 2)
             return usage(c);
         QString letzter;
-        const SfxErgebnis e =
-            f(args.at(0), args.at(1), [&letzter](const QString &t) { letzter = t; }, abbruchHandler());
+        const auto merken = [&letzter](const QString &t) { letzter = t; };
+        const SfxErgebnis e = f(args.at(0), args.at(1), merken, abbruchHandler());
         if (!e.ok) {
             error(e.fehler);
             return int(Failed);

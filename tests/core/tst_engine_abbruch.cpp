@@ -56,6 +56,48 @@ QStringList eintraegeIn(const QString &ordner)
     return QDir(ordner).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
+// Files to add, an archive to change (behind leading bytes for "sfx", none yet for "neu"), and
+// one call on it, each time from the same start.
+struct AenderFall {
+    QTemporaryDir tmp;
+    const QString quelle = tmp.filePath(u"q"_s);
+    const QString ordner = tmp.filePath(u"archiv"_s); // the archive alone, so temporaries show
+    const QString zip = ordner + u"/a.zip"_s;
+    const QString aufruf; // "add", "delete name", "delete muster"
+    const QString archiv;
+    QByteArray original;
+    bool bereit = false;
+
+    AenderFall(const QString &aufruf_, const QString &archiv_) : aufruf(aufruf_), archiv(archiv_)
+    {
+        const QString vorlage = tmp.filePath(u"vorlage.zip"_s);
+        const QList<Eintrag> alt{{"alt1.bin", testutil::randomBytes(1024 * 1024, 5)}, {"alt2.txt", "zwei"}};
+        const QByteArray gross = QByteArray("Zeile für Zeile, ").repeated(60000);
+        bereit = testutil::writeFile(quelle + u"/gross.txt"_s, gross)
+                 && testutil::writeFile(quelle + u"/sub/klein.txt"_s, "klein") && baueArchiv(vorlage, alt);
+        original = testutil::readFile(vorlage);
+        if (archiv == u"sfx"_s)
+            original.prepend(testutil::randomBytes(5000, 8));
+    }
+
+    std::pair<bool, Ergebnis> lauf(StopNach &stop)
+    {
+        QDir(ordner).removeRecursively();
+        QDir().mkpath(ordner);
+        if (archiv != u"neu"_s)
+            testutil::writeFile(zip, original);
+        ZipComponent z;
+        z.abbruch = stop.handler();
+        z.setZipFile(zip);
+        z.setNoPaths(true);
+        z.setSubfolders(true);
+        const bool ok = aufruf == u"add"_s           ? z.AddFiles(quelle)
+                        : aufruf == u"delete name"_s ? z.DeleteFiles(u"alt2.txt"_s, Angabe::Name)
+                                                     : z.DeleteFiles(u"*.TXT"_s, Angabe::Muster);
+        return {ok, z.ergebnis()};
+    }
+};
+
 } // namespace
 
 class tst_EngineAbbruch : public QObject
@@ -200,32 +242,12 @@ private slots:
     {
         QFETCH(QString, aufruf);
         QFETCH(QString, archiv);
-        QTemporaryDir tmp;
-        const QString quelle = tmp.filePath(u"q"_s);
-        QVERIFY(testutil::writeFile(quelle + u"/gross.txt"_s, QByteArray("Zeile für Zeile, ").repeated(60000)));
-        QVERIFY(testutil::writeFile(quelle + u"/sub/klein.txt"_s, "klein"));
-        const QString ordner = tmp.filePath(u"archiv"_s);
-        const QString zip = ordner + u"/a.zip"_s;
-        QVERIFY(baueArchiv(tmp.filePath(u"vorlage.zip"_s),
-                           {{"alt1.bin", testutil::randomBytes(1024 * 1024, 5)}, {"alt2.txt", "zwei"}}));
-        QByteArray original = testutil::readFile(tmp.filePath(u"vorlage.zip"_s));
-        if (archiv == u"sfx"_s)
-            original.prepend(testutil::randomBytes(5000, 8));
-        const auto lauf = [&](StopNach &stop) {
-            QDir(ordner).removeRecursively();
-            QDir().mkpath(ordner);
-            if (archiv != u"neu"_s)
-                testutil::writeFile(zip, original);
-            ZipComponent z;
-            z.abbruch = stop.handler();
-            z.setZipFile(zip);
-            z.setNoPaths(true);
-            z.setSubfolders(true);
-            const bool ok = aufruf == u"add"_s ? z.AddFiles(quelle)
-                            : aufruf == u"delete name"_s ? z.DeleteFiles(u"alt2.txt"_s, Angabe::Name)
-                                                         : z.DeleteFiles(u"*.TXT"_s, Angabe::Muster);
-            return std::pair(ok, z.ergebnis());
-        };
+        AenderFall f(aufruf, archiv);
+        QVERIFY(f.bereit);
+        const QString &zip = f.zip;
+        const QString &ordner = f.ordner;
+        const QByteArray &original = f.original;
+        const auto lauf = [&f](StopNach &stop) { return f.lauf(stop); };
         StopNach nie;
         QVERIFY(lauf(nie).first);
         // Collecting, adding and writing ask; libzip also while it copies the old entries (every

@@ -11,7 +11,10 @@ class Zwischenhalt
 {
 public:
     // Keeps references: the handlers must outlive it (they are members of the component).
-    Zwischenhalt(const IdleHandler &idle, const AbbruchHandler &abbruch) : m_idle(idle), m_abbruch(abbruch) {}
+    Zwischenhalt(const IdleHandler &idle, const AbbruchHandler &abbruch)
+        : m_idle(idle)
+        , m_abbruch(abbruch)
+    {}
 
     // A new operation: no stop asked for yet.
     void neu() { m_abgebrochen = false; }

@@ -158,6 +158,9 @@ inline QString archivLeer(const QString &archiv)
     return u"Archiv %1 ist leer (empty) und wurde entfernt."_s.arg(archiv);
 }
 inline QString nichtsGeloescht(const QString &muster) { return u"Kein Eintrag passt zu %1."_s.arg(muster); }
-inline QString eintragFehltZumLoeschen(const QString &name) { return u"Kein Eintrag heißt %1."_s.arg(name); }
+inline QString eintragFehltZumLoeschen(const QString &name)
+{
+    return u"Kein Eintrag heißt %1."_s.arg(name);
+}
 
 } // namespace kasto::engine::texte

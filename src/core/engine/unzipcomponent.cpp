@@ -184,8 +184,15 @@ private:
 };
 
 UnzipComponent::Lauf::Lauf(UnzipComponent &u, zip_t *za, const QString &root, qint64 total)
-    : m_u(u), m_za(za), m_root(root), m_test(u.m_testOnly), m_total(total), m_ergebnis(u.m_ergebnis),
-      m_aktion(u.m_aktion), m_halt(u.idle, u.abbruch), m_puffer(blockSize, Qt::Uninitialized)
+    : m_u(u)
+    , m_za(za)
+    , m_root(root)
+    , m_test(u.m_testOnly)
+    , m_total(total)
+    , m_ergebnis(u.m_ergebnis)
+    , m_aktion(u.m_aktion)
+    , m_halt(u.idle, u.abbruch)
+    , m_puffer(blockSize, Qt::Uninitialized)
 {
     const bool gemerkt = u.m_passwortArchiv == u.m_zipFile && !u.m_passwort.isNull();
     m_passwortGefragt = gemerkt || m_aktion.passwortAbgelehnt;
@@ -256,7 +263,8 @@ std::optional<EintragErgebnis> UnzipComponent::Lauf::bereiteZielVor(const Eintra
         return fertig(e);
     }
     if (QFileInfo::exists(e.ziel)) {
-        const Ueberschreiben a = m_aktion.alleJa ? Ueberschreiben::Ja : m_aktion.alleNein ? Ueberschreiben::Nein
+        const Ueberschreiben a = m_aktion.alleJa           ? Ueberschreiben::Ja
+                                 : m_aktion.alleNein       ? Ueberschreiben::Nein
                                  : m_u.ueberschreibenFrage ? m_u.ueberschreibenFrage(e.ziel)
                                                            : Ueberschreiben::Nein;
         m_aktion.alleJa = m_aktion.alleJa || a == Ueberschreiben::JaAlle;
@@ -440,7 +448,10 @@ void UnzipComponent::beginneAktion()
     m_aktion.offen = true;
 }
 
-void UnzipComponent::beendeAktion() { m_aktion = {}; }
+void UnzipComponent::beendeAktion()
+{
+    m_aktion = {};
+}
 
 bool UnzipComponent::scheitern(Grund grund, const QString &text, int zipFehler)
 {
@@ -465,8 +476,8 @@ bool UnzipComponent::meldeEintrag(zip_t *za, quint64 i)
         ratio = int(std::lround(100.0 * double(size - packed) / double(size)));
     const QDateTime t = QDateTime::fromSecsSinceEpoch(qint64(aenderungsZeit(za, i, st)));
     const QDate d = t.date();
-    emit FileInfo(size, packed, ratio, d.month(), d.day(), d.year() % 100, t.time().hour(), t.time().minute(),
-                  name, path);
+    emit FileInfo(size, packed, ratio, d.month(), d.day(), d.year() % 100, t.time().hour(), t.time().minute(), name,
+                  path);
     return true;
 }
 

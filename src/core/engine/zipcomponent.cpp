@@ -447,9 +447,10 @@ bool ZipComponent::schreibe(const Aenderung &a, bool *geleert)
         return oeffnenFehler(err);
     if (!a.aendern(za.get()))
         return abbruchOderFehler();
+    // After a failed zip_close the handle discards the archive; after a good one it is freed.
     if (!schliesse(za.get(), a))
-        return false; // the handle discards itself
-    static_cast<void>(za.release()); // zip_close has freed it
+        return false;
+    static_cast<void>(za.release());
 
     if (vorspann <= 0) {
         *geleert = vorhanden && !QFileInfo::exists(pfad);
@@ -532,8 +533,8 @@ bool ZipComponent::DeleteFiles(const QString &angabe, Angabe art)
                 weg << name;
         }
         return !weg.isEmpty()
-               || fehler(Grund::NichtsGeloescht, art == Angabe::Name ? texte::eintragFehltZumLoeschen(angabe)
-                                                                    : texte::nichtsGeloescht(angabe));
+               || fehler(Grund::NichtsGeloescht,
+                         art == Angabe::Name ? texte::eintragFehltZumLoeschen(angabe) : texte::nichtsGeloescht(angabe));
     };
     a.abbruchText = texte::entfernenAbgebrochen(m_zipFile);
     bool geleert = false;

@@ -104,9 +104,9 @@ QString prozentFormat(float prozent)
 namespace {
 
 struct Auftrag {
-    qint64 start = 0;  // first byte of `source` copied
-    QByteArray kopf;   // written before
-    QString praefix;   // of the progress text
+    qint64 start = 0; // first byte of `source` copied
+    QByteArray kopf;  // written before
+    QString praefix;  // of the progress text
     const SfxFortschritt *fortschritt = nullptr;
     const engine::AbbruchHandler *abbruch = nullptr;
 };

@@ -68,7 +68,9 @@ struct AenderFall {
     QByteArray original;
     bool bereit = false;
 
-    AenderFall(const QString &aufruf_, const QString &archiv_) : aufruf(aufruf_), archiv(archiv_)
+    AenderFall(const QString &aufruf_, const QString &archiv_)
+        : aufruf(aufruf_)
+        , archiv(archiv_)
     {
         const QString vorlage = tmp.filePath(u"vorlage.zip"_s);
         const QList<Eintrag> alt{{"alt1.bin", testutil::randomBytes(1024 * 1024, 5)}, {"alt2.txt", "zwei"}};

@@ -461,8 +461,8 @@ private slots:
         QTest::newRow("Ja, alle in an action") << Ueberschreiben::JaAlle << true << 1 << QByteArray("neu");
         QTest::newRow("Nein, keine in an action") << Ueberschreiben::NeinKeine << true << 1 << QByteArray("alt");
         QTest::newRow("Ja, alle, calls of their own") << Ueberschreiben::JaAlle << false << 3 << QByteArray("neu");
-        QTest::newRow("Nein, keine, calls of their own") << Ueberschreiben::NeinKeine << false << 3
-                                                         << QByteArray("alt");
+        QTest::newRow("Nein, keine, calls of their own")
+            << Ueberschreiben::NeinKeine << false << 3 << QByteArray("alt");
     }
     void aktion()
     {

@@ -12,8 +12,8 @@
 
 using namespace Qt::StringLiterals;
 using namespace enginetest;
-using kasto::engine::EintragErgebnis;
 using kasto::engine::Angabe;
+using kasto::engine::EintragErgebnis;
 using kasto::engine::Grund;
 using kasto::engine::Verschluesselung;
 
@@ -514,8 +514,8 @@ private slots:
         QTest::addColumn<QStringList>("weg");
         QTest::newRow("exact") << u"docs/a.txt"_s << Angabe::Name << QStringList{u"docs/a.txt"_s};
         QTest::newRow("exact is not a prefix") << u"docs/"_s << Angabe::Name << QStringList{u"docs/"_s};
-        QTest::newRow("pattern across folders") << u"*.TXT"_s << Angabe::Muster
-                                                << QStringList{u"docs/a.txt"_s, u"b.txt"_s};
+        QTest::newRow("pattern across folders")
+            << u"*.TXT"_s << Angabe::Muster << QStringList{u"docs/a.txt"_s, u"b.txt"_s};
         QTest::newRow("question mark") << u"docs?a.*"_s << Angabe::Muster << QStringList{u"docs/a.txt"_s};
         QTest::newRow("nothing matches") << u"*.doc"_s << Angabe::Muster << QStringList{};
         QTest::newRow("all") << u"*.*"_s << Angabe::Muster
@@ -608,17 +608,17 @@ private slots:
     // file byte for byte as it was.
     void deleteErgebnis_data()
     {
-        QTest::addColumn<QString>("archiv");  // "zip", "ohne Ende" (the last 30 bytes missing)
+        QTest::addColumn<QString>("archiv"); // "zip", "ohne Ende" (the last 30 bytes missing)
         QTest::addColumn<QString>("angabe");
         QTest::addColumn<Angabe>("art");
         QTest::addColumn<Grund>("grund");
         QTest::addColumn<bool>("geloescht"); // the archive file is gone
         QTest::newRow("all removed") << u"zip"_s << u"*.*"_s << Angabe::Muster << Grund::Ok << true;
         QTest::newRow("one removed") << u"zip"_s << u"b.txt"_s << Angabe::Name << Grund::Ok << false;
-        QTest::newRow("last 30 bytes missing") << u"ohne Ende"_s << u"*.*"_s << Angabe::Muster << Grund::Beschaedigt
-                                               << false;
-        QTest::newRow("last 30 bytes missing, a name") << u"ohne Ende"_s << u"b.txt"_s << Angabe::Name
-                                                       << Grund::Beschaedigt << false;
+        QTest::newRow("last 30 bytes missing")
+            << u"ohne Ende"_s << u"*.*"_s << Angabe::Muster << Grund::Beschaedigt << false;
+        QTest::newRow("last 30 bytes missing, a name")
+            << u"ohne Ende"_s << u"b.txt"_s << Angabe::Name << Grund::Beschaedigt << false;
         QTest::newRow("no such name") << u"zip"_s << u"*.txt"_s << Angabe::Name << Grund::NichtsGeloescht << false;
         QTest::newRow("no match") << u"zip"_s << u"*.doc"_s << Angabe::Muster << Grund::NichtsGeloescht << false;
     }

@@ -163,8 +163,10 @@ void fortschrittCallback(zip_t *, double anteil, void *ud)
         f->idle();
 }
 
-// libzip asks between entries and every few megabytes of one, right after the progress callback
-// has let events run. Non-zero stops zip_close, which then removes its temporary file.
+// libzip (1.7.3) asks between entries and within one: every 8 KiB it copies unchanged, every
+// few megabytes it compresses; the progress callback has just let events run. Non-zero stops
+// zip_close, which then removes its temporary file. Its very last question, after the last
+// entry, is not heeded: the archive is then complete.
 int abbruchCallback(zip_t *, void *ud)
 {
     return static_cast<Zwischenhalt *>(ud)->weiter() ? 0 : 1;

@@ -19,8 +19,12 @@ namespace kasto::cli {
 
 namespace {
 
+// Which options a command takes beyond --password and --yes.
+enum class Art { Lesen, Hinzufuegen, Entfernen };
+
 struct Optionen {
     QStringList frei;          // positional arguments
+    QStringList muster;        // delete --muster
     QString passwort;
     bool passwortGesetzt = false;
     bool ja = false;
@@ -29,11 +33,14 @@ struct Optionen {
 };
 
 // Parses the options every archive command knows; false on a usage error.
-bool parse(const QStringList &args, Optionen *o, bool mitAdd)
+bool parse(const QStringList &args, Optionen *o, Art art)
 {
+    const bool mitAdd = art == Art::Hinzufuegen;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &a = args.at(i);
-        if (a == u"--password"_s && i + 1 < args.size()) {
+        if (art == Art::Entfernen && a == u"--muster"_s && i + 1 < args.size()) {
+            o->muster << args.at(++i);
+        } else if (a == u"--password"_s && i + 1 < args.size()) {
             o->passwort = args.at(++i);
             o->passwortGesetzt = true;
         } else if (a == u"--yes"_s) {
@@ -95,12 +102,14 @@ class Bericht
 {
 public:
     void problem(const EintragErgebnis &p) { sage(p.text); }
-    void nach(const Ergebnis &e)
+    // False when the user stopped the call: nothing more is to be done.
+    bool nach(const Ergebnis &e)
     {
         if (e.grund != Grund::Ok)
             sage(e.text);
         m_ok = m_ok && e.ok();
         m_schluss = e.text;
+        return e.grund != Grund::Abgebrochen;
     }
     int ende(bool leise = false)
     {
@@ -124,6 +133,7 @@ private:
 void richteEin(UnzipComponent &u, const Optionen &o, Bericht &b)
 {
     QObject::connect(&u, &UnzipComponent::EintragProblem, [&b](const EintragErgebnis &p) { b.problem(p); });
+    u.abbruch = abbruchHandler();
     u.passwortFrage = [o](const LesePasswortFrage &f) {
         LesePasswortAntwort a;
         if (o.passwortGesetzt) {
@@ -141,7 +151,7 @@ void richteEin(UnzipComponent &u, const Optionen &o, Bericht &b)
 int cmdList(const Command &c, const QStringList &args)
 {
     Optionen o;
-    if (!parse(args, &o, false) || o.frei.size() != 1)
+    if (!parse(args, &o, Art::Lesen) || o.frei.size() != 1)
         return usage(c);
     UnzipComponent u;
     Bericht b;
@@ -161,7 +171,7 @@ int cmdList(const Command &c, const QStringList &args)
 int extractOrTest(const Command &c, const QStringList &args, bool test)
 {
     Optionen o;
-    if (!parse(args, &o, false) || o.frei.size() < (test ? 1 : 2))
+    if (!parse(args, &o, Art::Lesen) || o.frei.size() < (test ? 1 : 2))
         return usage(c);
     UnzipComponent u;
     Bericht b;
@@ -174,21 +184,26 @@ int extractOrTest(const Command &c, const QStringList &args, bool test)
         u.ExtractAll();
         b.nach(u.ergebnis());
     }
+    // The entries named are one action: a password question declined is not asked again.
+    u.beginneAktion();
     for (const QString &e : o.frei) {
         u.ExtractFile(e);
-        b.nach(u.ergebnis());
+        if (!b.nach(u.ergebnis()))
+            break;
     }
+    u.beendeAktion();
     return b.ende();
 }
 
 int cmdAdd(const Command &c, const QStringList &args)
 {
     Optionen o;
-    if (!parse(args, &o, true) || o.frei.size() < 2)
+    if (!parse(args, &o, Art::Hinzufuegen) || o.frei.size() < 2)
         return usage(c);
     ZipComponent z;
     Bericht b;
     QObject::connect(&z, &ZipComponent::EintragProblem, [&b](const EintragErgebnis &p) { b.problem(p); });
+    z.abbruch = abbruchHandler();
     z.setZipFile(o.frei.takeFirst());
     z.setSubfolders(o.rekursiv);
     z.setSystemFiles(o.system);
@@ -219,17 +234,25 @@ int cmdAdd(const Command &c, const QStringList &args)
     return b.ende();
 }
 
+// Names are taken as written, also with "*" or "?" in them; patterns only come with --muster.
 int cmdDelete(const Command &c, const QStringList &args)
 {
     Optionen o;
-    if (!parse(args, &o, false) || o.frei.size() < 2)
+    if (!parse(args, &o, Art::Entfernen) || o.frei.isEmpty() || (o.frei.size() < 2 && o.muster.isEmpty()))
         return usage(c);
     ZipComponent z;
     Bericht b;
+    z.abbruch = abbruchHandler();
     z.setZipFile(o.frei.takeFirst());
-    for (const QString &p : o.frei) {
-        z.DeleteFiles(p);
-        b.nach(z.ergebnis());
+    QList<QPair<QString, Angabe>> auftraege;
+    for (const QString &n : std::as_const(o.frei))
+        auftraege.append({n, Angabe::Name});
+    for (const QString &m : std::as_const(o.muster))
+        auftraege.append({m, Angabe::Muster});
+    for (const auto &[angabe, art] : std::as_const(auftraege)) {
+        z.DeleteFiles(angabe, art);
+        if (!b.nach(z.ergebnis()))
+            break;
     }
     return b.ende();
 }
@@ -245,7 +268,10 @@ QList<Command> archiveCommands()
          u"Entpackt Einträge in den Ordner (--yes: vorhandene Dateien überschreiben)."_s, {}},
         {u"add"_s, u"ARCHIV PFAD… [--recurse] [--system] [--no-paths] [--encrypt aes|zipcrypto] [--password PW]"_s,
          u"Fügt Dateien hinzu (Datei, Ordner oder Ordner/Muster)."_s, {}},
-        {u"delete"_s, u"ARCHIV NAME-ODER-MUSTER…"_s, u"Entfernt Einträge aus dem Archiv."_s, {}},
+        {u"delete"_s, u"ARCHIV [NAME…] [--muster MUSTER]…"_s,
+         u"Entfernt Einträge: jeden NAME genau so geschrieben (auch mit * oder ?), mit --muster alle, auf die "
+         u"MUSTER passt (* und ?; \"*.*\": alle Einträge)."_s,
+         {}},
     };
     cmds[0].run = [c = cmds[0]](const QStringList &a) { return cmdList(c, a); };
     cmds[1].run = [c = cmds[1]](const QStringList &a) { return extractOrTest(c, a, true); };

@@ -8,7 +8,8 @@ namespace kasto::cli {
 
 namespace {
 
-using Umwandlung = SfxErgebnis (*)(const QString &, const QString &, const SfxFortschritt &);
+using Umwandlung = SfxErgebnis (*)(const QString &, const QString &, const SfxFortschritt &,
+                                   const engine::AbbruchHandler &);
 
 Command umwandlung(const QString &name, const QString &synopsis, const QString &summary, Umwandlung f)
 {
@@ -17,7 +18,8 @@ Command umwandlung(const QString &name, const QString &synopsis, const QString &
         if (args.size() != 2)
             return usage(c);
         QString letzter;
-        const SfxErgebnis e = f(args.at(0), args.at(1), [&letzter](const QString &t) { letzter = t; });
+        const auto merken = [&letzter](const QString &t) { letzter = t; };
+        const SfxErgebnis e = f(args.at(0), args.at(1), merken, abbruchHandler());
         if (!e.ok) {
             error(e.fehler);
             return int(Failed);

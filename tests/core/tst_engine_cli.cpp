@@ -5,6 +5,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <csignal>
+#include <sys/types.h>
+
 using namespace Qt::StringLiterals;
 using namespace enginetest;
 
@@ -131,6 +134,51 @@ private slots:
         QCOMPARE(testutil::readFile(ziel + u"/b.txt"_s), bInhalt());
     }
 
+    // SIGINT while add writes the archive: the archive is byte for byte as it was (a new one
+    // not there), no temporary beside it, the core's "Abgebrochen" text on stderr, exit 1.
+    void sigintBeimHinzufuegen_data()
+    {
+        QTest::addColumn<bool>("vorhanden");
+        QTest::newRow("existing archive") << true;
+        QTest::newRow("new archive") << false;
+    }
+    void sigintBeimHinzufuegen()
+    {
+        QFETCH(bool, vorhanden);
+        QTemporaryDir tmp;
+        // Sparse zeros: nothing on disk, yet seconds of deflating, long after the stop.
+        QFile gross(tmp.filePath(u"gross.bin"_s));
+        QVERIFY(gross.open(QIODevice::WriteOnly) && gross.resize(qint64(3) << 30));
+        gross.close();
+        const QString ordner = tmp.filePath(u"archiv"_s);
+        const QString zip = ordner + u"/a.zip"_s;
+        QVERIFY(QDir().mkpath(ordner));
+        if (vorhanden)
+            QVERIFY(baueArchiv(zip, {{"alt.txt", "alt"}}));
+        const QByteArray vorher = testutil::readFile(zip);
+        const QStringList davor = QDir(ordner).entryList(QDir::Files | QDir::Hidden);
+
+        QProcess p;
+        p.setStandardInputFile(QProcess::nullDevice());
+        p.start(QStringLiteral(KASTO_CLI), {u"add"_s, zip, gross.fileName(), u"--no-paths"_s});
+        QVERIFY(p.waitForStarted());
+        // libzip writes into "a.zip.XXXXXX" beside the archive: once that is there, the work is on.
+        const auto schreibt = [&] {
+            return !QDir(ordner).entryList({u"a.zip.*"_s}, QDir::Files | QDir::Hidden).isEmpty();
+        };
+        QVERIFY2(QTest::qWaitFor([&] { return schreibt() || p.state() == QProcess::NotRunning; }, 120000),
+                 "kasto-cli add did not start writing");
+        QVERIFY2(p.state() == QProcess::Running, p.readAllStandardError().constData());
+        QCOMPARE(::kill(pid_t(p.processId()), SIGINT), 0);
+        QVERIFY(p.waitForFinished(120000));
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(p.exitCode() == 1, qPrintable(err));
+        QVERIFY2(err.startsWith(u"Abgebrochen"_s), qPrintable(err));
+        QCOMPARE(QDir(ordner).entryList(QDir::Files | QDir::Hidden), davor);
+        QCOMPARE(testutil::readFile(zip), vorher);
+    }
+
     // add and delete change the archive; list shows the result.
     void addAndDelete()
     {
@@ -146,7 +194,8 @@ private slots:
         QCOMPARE(cli({u"list"_s, zip}).out.count(u'\n'), 2);
         QCOMPARE(cli({u"add"_s, zip, q + u"/.z.txt"_s, u"--no-paths"_s}).code, 0);
         QCOMPARE(cli({u"delete"_s, zip, u"X.TXT"_s}).code, 1); // exact names are exact
-        QCOMPARE(cli({u"delete"_s, zip, u"?.TXT"_s}).code, 0);
+        QCOMPARE(cli({u"delete"_s, zip, u"?.TXT"_s}).code, 1); // a name, not a pattern
+        QCOMPARE(cli({u"delete"_s, zip, u"--muster"_s, u"?.TXT"_s}).code, 0);
         QCOMPARE(cli({u"list"_s, zip}).out.section(u'\t', 0, 0), u".z.txt"_s);
     }
 };

@@ -449,6 +449,94 @@ private slots:
         QCOMPARE(baum(ziel), (QMap<QString, QByteArray>{{u"a.txt"_s, a}, {u"sub/b.txt"_s, b}, {u"c.txt"_s, "neu"}}));
     }
 
+    // The window extracts ticked rows one ExtractFile call at a time: inside one action "Ja, alle"
+    // and "Nein, keine" hold for all of them; outside, each call asks anew, and so does the first
+    // call after the action.
+    void aktion_data()
+    {
+        QTest::addColumn<Ueberschreiben>("antwort");
+        QTest::addColumn<bool>("inAktion");
+        QTest::addColumn<int>("fragen");
+        QTest::addColumn<QByteArray>("inhalt"); // of the three files afterwards
+        QTest::newRow("Ja, alle in an action") << Ueberschreiben::JaAlle << true << 1 << QByteArray("neu");
+        QTest::newRow("Nein, keine in an action") << Ueberschreiben::NeinKeine << true << 1 << QByteArray("alt");
+        QTest::newRow("Ja, alle, calls of their own") << Ueberschreiben::JaAlle << false << 3 << QByteArray("neu");
+        QTest::newRow("Nein, keine, calls of their own")
+            << Ueberschreiben::NeinKeine << false << 3 << QByteArray("alt");
+    }
+    void aktion()
+    {
+        QFETCH(Ueberschreiben, antwort);
+        QFETCH(bool, inAktion);
+        QFETCH(int, fragen);
+        QFETCH(QByteArray, inhalt);
+        QTemporaryDir tmp;
+        const QString zip = tmp.filePath(u"a.zip"_s);
+        const QStringList namen{u"a.txt"_s, u"sub/b.txt"_s, u"c.txt"_s};
+        QVERIFY(baueArchiv(zip, {{"a.txt", "neu"}, {"sub/b.txt", "neu"}, {"c.txt", "neu"}}));
+        const QString ziel = tmp.filePath(u"ziel"_s);
+        for (const QString &n : namen)
+            QVERIFY(testutil::writeFile(ziel + u'/' + n, "alt"));
+        UnzipComponent u;
+        int gefragt = 0;
+        u.ueberschreibenFrage = [&](const QString &) {
+            ++gefragt;
+            return antwort;
+        };
+        u.setZipFile(zip);
+        u.setTargetFolder(ziel);
+        if (inAktion)
+            u.beginneAktion();
+        for (const QString &n : namen)
+            QVERIFY(u.ExtractFile(n));
+        if (inAktion)
+            u.beendeAktion();
+        QCOMPARE(gefragt, fragen);
+        for (const QString &n : namen)
+            QCOMPARE(testutil::readFile(ziel + u'/' + n), inhalt);
+        QVERIFY(u.ExtractFile(namen.first()));
+        QCOMPARE(gefragt, fragen + 1);
+    }
+
+    // A declined password question holds for the action too; outside, each call asks again.
+    void aktionPasswortAbgelehnt_data()
+    {
+        QTest::addColumn<bool>("inAktion");
+        QTest::addColumn<int>("fragen");
+        QTest::newRow("in an action") << true << 1;
+        QTest::newRow("calls of their own") << false << 2;
+    }
+    void aktionPasswortAbgelehnt()
+    {
+        QFETCH(bool, inAktion);
+        QFETCH(int, fragen);
+        QTemporaryDir tmp;
+        const QString zip = tmp.filePath(u"p.zip"_s);
+        QVERIFY(baueArchiv(zip, {{"a.txt", "a"}, {"b.txt", "b"}}));
+        int err = 0;
+        zip_t *za = zip_open(QFile::encodeName(zip).constData(), 0, &err);
+        QVERIFY(za);
+        for (zip_uint64_t i = 0; i < 2; ++i)
+            QCOMPARE(zip_file_set_encryption(za, i, ZIP_EM_AES_256, "geheim"), 0);
+        QCOMPARE(zip_close(za), 0);
+        UnzipComponent u;
+        int gefragt = 0;
+        u.passwortFrage = [&](const kasto::engine::LesePasswortFrage &) {
+            ++gefragt;
+            return kasto::engine::LesePasswortAntwort{true, QString()};
+        };
+        u.setZipFile(zip);
+        u.setTestOnly(true);
+        if (inAktion)
+            u.beginneAktion();
+        for (const QString &n : {u"a.txt"_s, u"b.txt"_s}) {
+            QVERIFY(!u.ExtractFile(n));
+            QCOMPARE(u.ergebnis().ursache(), Grund::KeinPasswort);
+        }
+        u.beendeAktion();
+        QCOMPARE(gefragt, fragen);
+    }
+
     // A symlink inside the target never carries a write out of it.
     void symlinkInTarget()
     {

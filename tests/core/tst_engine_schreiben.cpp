@@ -12,6 +12,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace enginetest;
+using kasto::engine::Angabe;
 using kasto::engine::EintragErgebnis;
 using kasto::engine::Grund;
 using kasto::engine::Verschluesselung;
@@ -509,17 +510,21 @@ private slots:
     void deleteFiles_data()
     {
         QTest::addColumn<QString>("was");
+        QTest::addColumn<Angabe>("art");
         QTest::addColumn<QStringList>("weg");
-        QTest::newRow("exact") << u"docs/a.txt"_s << QStringList{u"docs/a.txt"_s};
-        QTest::newRow("exact is not a prefix") << u"docs/"_s << QStringList{u"docs/"_s};
-        QTest::newRow("pattern across folders") << u"*.TXT"_s << QStringList{u"docs/a.txt"_s, u"b.txt"_s};
-        QTest::newRow("question mark") << u"docs?a.*"_s << QStringList{u"docs/a.txt"_s};
-        QTest::newRow("nothing matches") << u"*.doc"_s << QStringList{};
-        QTest::newRow("all") << u"*.*"_s << QStringList{u"docs/"_s, u"docs/a.txt"_s, u"b.txt"_s, u"c.bin"_s};
+        QTest::newRow("exact") << u"docs/a.txt"_s << Angabe::Name << QStringList{u"docs/a.txt"_s};
+        QTest::newRow("exact is not a prefix") << u"docs/"_s << Angabe::Name << QStringList{u"docs/"_s};
+        QTest::newRow("pattern across folders")
+            << u"*.TXT"_s << Angabe::Muster << QStringList{u"docs/a.txt"_s, u"b.txt"_s};
+        QTest::newRow("question mark") << u"docs?a.*"_s << Angabe::Muster << QStringList{u"docs/a.txt"_s};
+        QTest::newRow("nothing matches") << u"*.doc"_s << Angabe::Muster << QStringList{};
+        QTest::newRow("all") << u"*.*"_s << Angabe::Muster
+                             << QStringList{u"docs/"_s, u"docs/a.txt"_s, u"b.txt"_s, u"c.bin"_s};
     }
     void deleteFiles()
     {
         QFETCH(QString, was);
+        QFETCH(Angabe, art);
         QFETCH(QStringList, weg);
         ENGINE_BRAUCHT(u"unzip"_s);
         QTemporaryDir tmp;
@@ -529,7 +534,7 @@ private slots:
         ZipComponent z;
         ZipMitschnitt m(z);
         z.setZipFile(zip);
-        QCOMPARE(z.DeleteFiles(was), !weg.isEmpty());
+        QCOMPARE(z.DeleteFiles(was, art), !weg.isEmpty());
         QStringList erwartet;
         for (const QString &n : weg)
             erwartet << u"deleting: "_s + n;
@@ -552,12 +557,112 @@ private slots:
         QCOMPARE(peer(u"unzip"_s, {u"-tq"_s, zip}).exitCode, 0);
     }
 
+    // A name with "?", "*" or "[" in it is a name: extracting, testing and removing it touch that
+    // entry alone, never "ab.txt" or "x.txt" beside it.
+    void namenSindNamen_data()
+    {
+        QTest::addColumn<QString>("aufruf"); // "extract", "test", "delete"
+        QTest::addColumn<QString>("name");
+        for (const QString &aufruf : {u"extract"_s, u"test"_s, u"delete"_s}) {
+            for (const QString &name : {u"a?.txt"_s, u"a*.txt"_s, u"[x].txt"_s})
+                QTest::addRow("%s %s", qPrintable(aufruf), qPrintable(name)) << aufruf << name;
+        }
+    }
+    void namenSindNamen()
+    {
+        QFETCH(QString, aufruf);
+        QFETCH(QString, name);
+        QTemporaryDir tmp;
+        const QString zip = tmp.filePath(u"n.zip"_s);
+        const QStringList alle{u"a?.txt"_s, u"a*.txt"_s, u"ab.txt"_s, u"[x].txt"_s, u"x.txt"_s};
+        QList<Eintrag> fixture;
+        for (const QString &n : alle)
+            fixture.append({n.toUtf8(), n.toUtf8() + " Inhalt"});
+        QVERIFY(baueArchiv(zip, fixture));
+        if (aufruf == u"delete"_s) {
+            ZipComponent z;
+            z.setZipFile(zip);
+            QVERIFY(z.DeleteFiles(name, Angabe::Name));
+            QCOMPARE(z.ergebnis().erledigt, 1);
+            QStringList bleibt = alle;
+            bleibt.removeOne(name);
+            bleibt.sort();
+            QCOMPARE(eintraege(zip), bleibt);
+            return;
+        }
+        UnzipComponent u;
+        Mitschnitt m(u);
+        u.setZipFile(zip);
+        u.setTestOnly(aufruf == u"test"_s);
+        u.setTargetFolder(tmp.filePath(u"ziel"_s));
+        QVERIFY(u.ExtractFile(name));
+        QCOMPARE(u.ergebnis().erledigt, 1);
+        if (aufruf == u"test"_s)
+            QCOMPARE(m.texte.filter(u"OK: "_s), QStringList{u"OK: "_s + name});
+        else
+            QCOMPARE(baum(tmp.filePath(u"ziel"_s)), (QMap<QString, QByteArray>{{name, name.toUtf8() + " Inhalt"}}));
+    }
+
+    // DeleteFiles says whether it removed something, why not, and whether the archive file went
+    // with the last entry; a window deletes nothing on a failure. A failed removal leaves the
+    // file byte for byte as it was.
+    void deleteErgebnis_data()
+    {
+        QTest::addColumn<QString>("archiv"); // "zip", "ohne Ende" (the last 30 bytes missing)
+        QTest::addColumn<QString>("angabe");
+        QTest::addColumn<Angabe>("art");
+        QTest::addColumn<Grund>("grund");
+        QTest::addColumn<bool>("geloescht"); // the archive file is gone
+        QTest::newRow("all removed") << u"zip"_s << u"*.*"_s << Angabe::Muster << Grund::Ok << true;
+        QTest::newRow("one removed") << u"zip"_s << u"b.txt"_s << Angabe::Name << Grund::Ok << false;
+        QTest::newRow("last 30 bytes missing")
+            << u"ohne Ende"_s << u"*.*"_s << Angabe::Muster << Grund::Beschaedigt << false;
+        QTest::newRow("last 30 bytes missing, a name")
+            << u"ohne Ende"_s << u"b.txt"_s << Angabe::Name << Grund::Beschaedigt << false;
+        QTest::newRow("no such name") << u"zip"_s << u"*.txt"_s << Angabe::Name << Grund::NichtsGeloescht << false;
+        QTest::newRow("no match") << u"zip"_s << u"*.doc"_s << Angabe::Muster << Grund::NichtsGeloescht << false;
+    }
+    void deleteErgebnis()
+    {
+        QFETCH(QString, archiv);
+        QFETCH(QString, angabe);
+        QFETCH(Angabe, art);
+        QFETCH(Grund, grund);
+        QFETCH(bool, geloescht);
+        QTemporaryDir tmp;
+        const QString zip = tmp.filePath(u"d.zip"_s);
+        QVERIFY(baueArchiv(zip, {{"a.txt", "a"}, {"b.txt", testutil::randomBytes(2000).toHex()}}));
+        if (archiv == u"ohne Ende"_s)
+            QVERIFY(testutil::writeFile(zip, testutil::readFile(zip).chopped(30)));
+        const QByteArray vorher = testutil::readFile(zip);
+        ZipComponent z;
+        ZipMitschnitt m(z);
+        z.setZipFile(zip);
+        const bool ok = z.DeleteFiles(angabe, art);
+        const kasto::engine::Ergebnis &e = z.ergebnis();
+        QCOMPARE(ok, grund == Grund::Ok);
+        QCOMPARE(e.grund, grund);
+        QCOMPARE(e.archivGeloescht, geloescht);
+        QCOMPARE(QFileInfo::exists(zip), !geloescht);
+        QCOMPARE(e.text, m.status.last());
+        if (ok)
+            return;
+        QVERIFY2(e.text.contains(zip) || e.text.contains(angabe), qPrintable(e.text));
+        if (!kasto::engine::grundText(grund).isEmpty())
+            QVERIFY2(e.text.contains(kasto::engine::grundText(grund)), qPrintable(e.text));
+        // The window's confirmation rule must not fire.
+        QVERIFY(!m.fortschritt.last().startsWith(u"deleting"_s) && !m.fortschritt.last().contains(u"empty"_s));
+        QCOMPARE(testutil::readFile(zip), vorher);
+        QCOMPARE(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"d.zip"_s});
+    }
+
     // Adding and removing leave their reason and counts as values; a path that yields nothing is
     // a problem of its own, the others are still added.
     void ergebnis_data()
     {
         QTest::addColumn<QString>("archiv");      // "zip", "fehlt", "text"
-        QTest::addColumn<QString>("aufruf");      // "add", "add+pw" (no one to ask), "delete"
+        QTest::addColumn<QString>("aufruf");      // "add", "add+pw" (no one to ask), "delete" (a name),
+                                                  // "delete muster"
         QTest::addColumn<QStringList>("angaben"); // "@" = the source folder
         QTest::addColumn<Grund>("grund");         // ursache()
         QTest::addColumn<bool>("ganzerAufruf");
@@ -566,8 +671,8 @@ private slots:
                               Grund g, bool ganz, qint64 n) {
             QTest::newRow(name) << archiv << aufruf << a << g << ganz << n;
         };
-        zeile("deleted", u"zip"_s, u"delete"_s, {u"*.TXT"_s}, Grund::Ok, false, 2);
-        zeile("nothing deleted", u"zip"_s, u"delete"_s, {u"*.doc"_s}, Grund::NichtsGeloescht, true, 0);
+        zeile("deleted", u"zip"_s, u"delete muster"_s, {u"*.TXT"_s}, Grund::Ok, false, 2);
+        zeile("nothing deleted", u"zip"_s, u"delete muster"_s, {u"*.doc"_s}, Grund::NichtsGeloescht, true, 0);
         zeile("delete, archive missing", u"fehlt"_s, u"delete"_s, {u"b.txt"_s}, Grund::NichtGefunden, true, 0);
         zeile("added", u"zip"_s, u"add"_s, {u"@/a.txt"_s, u"@/*.bmp"_s}, Grund::Ok, false, 3);
         zeile("one path yields nothing", u"zip"_s, u"add"_s, {u"@/a.txt"_s, u"@/*.nix"_s}, Grund::KeineDateien,
@@ -601,7 +706,9 @@ private slots:
         z.setZipFile(zip);
         z.setNoPaths(true);
         z.setUsePassword(aufruf == u"add+pw"_s);
-        const bool ok = aufruf == u"delete"_s ? z.DeleteFiles(angaben.first()) : z.AddFiles(angaben);
+        const bool ok = aufruf == u"delete"_s          ? z.DeleteFiles(angaben.first(), Angabe::Name)
+                        : aufruf == u"delete muster"_s ? z.DeleteFiles(angaben.first(), Angabe::Muster)
+                                                       : z.AddFiles(angaben);
 
         const kasto::engine::Ergebnis &e = z.ergebnis();
         QCOMPARE(ok, e.ok());
@@ -634,7 +741,7 @@ private slots:
         z.setZipFile(sfx);
         z.setNoPaths(true);
         QVERIFY(z.AddFiles(neu));
-        QVERIFY(z.DeleteFiles(u"eins.txt"_s));
+        QVERIFY(z.DeleteFiles(u"eins.txt"_s, Angabe::Name));
         QCOMPARE(m.fortschritt.last(), u"deleting: eins.txt"_s);
         QCOMPARE(testutil::readFile(sfx).left(stub.size()), stub);
         QCOMPARE(eintraege(sfx), (QStringList{u"drei.txt"_s, u"zwei.txt"_s}));

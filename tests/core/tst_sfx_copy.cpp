@@ -186,6 +186,58 @@ private slots:
         QCOMPARE(testutil::readFile(sfx), stubDaten(u"Windows"_s) + "klein");
     }
 
+    // A stop after any block: no new target, an existing one unchanged, no temporary, and a
+    // result that says so.
+    void abbruch_data()
+    {
+        QTest::addColumn<bool>("nachSfx");
+        QTest::addColumn<bool>("zielDa");
+        QTest::newRow("ZIP -> SFX, new target") << true << false;
+        QTest::newRow("ZIP -> SFX, existing target") << true << true;
+        QTest::newRow("SFX -> ZIP, new target") << false << false;
+        QTest::newRow("SFX -> ZIP, existing target") << false << true;
+    }
+
+    void abbruch()
+    {
+        QFETCH(bool, nachSfx);
+        QFETCH(bool, zielDa);
+        QTemporaryDir dir;
+        const QString q = dir.filePath(u"quelle.bin"_s);
+        const QByteArray daten = testutil::randomBytes(55000, 4); // five full blocks and a rest
+        QVERIFY(testutil::writeFile(q, nachSfx ? daten : stubDaten(u"Linux"_s) + daten));
+        const QString z = dir.filePath(u"ziel.bin"_s);
+        const QByteArray alt = "altes Ziel";
+        int gefragt = 0;
+        const auto lauf = [&](int stopBei) {
+            QFile::remove(z);
+            if (zielDa)
+                testutil::writeFile(z, alt);
+            gefragt = 0;
+            const auto abbruch = [&] { return ++gefragt >= stopBei && stopBei > 0; };
+            return nachSfx ? kasto::ZipNachSfx(q, z, {}, abbruch) : kasto::SfxNachZip(q, z, {}, abbruch);
+        };
+        QVERIFY(lauf(0).ok);
+        const int fragen = gefragt;
+        QCOMPARE(fragen, 7); // before the start and after each of the six blocks
+
+        QStringList erwartet{u"quelle.bin"_s};
+        if (zielDa)
+            erwartet << u"ziel.bin"_s;
+        for (int n = 1; n <= fragen; ++n) {
+            const kasto::SfxErgebnis e = lauf(n);
+            QVERIFY(!e.ok);
+            QVERIFY(e.abgebrochen);
+            QCOMPARE(gefragt, n);
+            QVERIFY2(e.fehler.startsWith(u"Abgebrochen."_s) && e.fehler.contains(z), qPrintable(e.fehler));
+            QCOMPARE(e.fehler.contains(u"unverändert"_s), zielDa);
+            QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name),
+                     erwartet);
+            if (zielDa)
+                QCOMPARE(testutil::readFile(z), alt);
+        }
+    }
+
     void commandLine_data()
     {
         QTest::addColumn<QStringList>("args");

@@ -27,7 +27,7 @@ enum class Grund {
     Schreibgeschuetzt,
     Vorspann,          // leading bytes that the offsets count: the archive cannot be changed
     Speicher,
-    Abgebrochen,
+    Abgebrochen,       // the user stopped the call; see the text for how far it got
     Libzip,            // any other libzip error; see zipFehler
     // A call.
     KeinArchivName,
@@ -63,6 +63,9 @@ struct Ergebnis {
     qint64 fehlgeschlagen = 0;
     qint64 uebersprungen = 0;
     QList<EintragErgebnis> probleme; // failed and skipped entries, in order
+    // DeleteFiles: every entry was removed and with them the archive file. Only then may a
+    // window treat the archive as gone; after a failure the file is as it was.
+    bool archivGeloescht = false;
 
     bool ok() const { return grund == Grund::Ok && fehlgeschlagen == 0; }
     // The reason to act on: the call's own, else that of the last failed entry, else Ok.

@@ -3,6 +3,7 @@
 // a listing that ends well leaves a text beginning with "Lade"; an archive with leading bytes
 // leaves one containing "extra bytes" whose characters 42 to 92 are shown on their own; removing
 // reports "deleting: " per entry and a text containing "empty" when the archive was emptied.
+// A call stopped by the user leaves a text beginning with "Abgebrochen" that says how far it got.
 
 #include <QString>
 #include <string_view>
@@ -20,6 +21,10 @@ inline QString ladeStart(const QString &archiv) { return u"Lade %1 ..."_s.arg(ar
 inline QString ladeFertig(const QString &archiv, qint64 eintraege)
 {
     return u"Lade %1: %2 Einträge"_s.arg(archiv).arg(eintraege);
+}
+inline QString listeAbgebrochen(qint64 gelistet, qint64 eintraege)
+{
+    return u"Abgebrochen: %1 von %2 Einträgen aufgelistet."_s.arg(gelistet).arg(eintraege);
 }
 // The part from character 42 on, as the main window shows it.
 inline QString sfxVorspannPhrase(qint64 bytes) { return u"Vorspann von %1 Bytes"_s.arg(bytes); }
@@ -80,6 +85,20 @@ inline QString mitFehlern(qint64 fehler, qint64 n, const QString &letzter)
 {
     return u"Fertig mit Fehlern: %1 von %2 Einträgen nicht in Ordnung. Zuletzt: %3"_s.arg(fehler).arg(n).arg(letzter);
 }
+// Stopped by the user: files finished so far stay, the one begun is gone.
+inline QString entpackenAbgebrochen(qint64 fertig, qint64 n)
+{
+    return u"Abgebrochen: %1 von %2 Einträgen entpackt."_s.arg(fertig).arg(n);
+}
+inline QString testAbgebrochen(qint64 fertig, qint64 n)
+{
+    return u"Abgebrochen: %1 von %2 Einträgen getestet."_s.arg(fertig).arg(n);
+}
+inline QString eintragAbgebrochen(const QString &eintrag, bool test)
+{
+    return test ? u"Abgebrochen: %1 wurde nicht getestet."_s.arg(eintrag)
+                : u"Abgebrochen: %1 wurde nicht entpackt."_s.arg(eintrag);
+}
 
 // Reasons (the tail of an error text).
 inline QString grundFalschesPasswort() { return u"falsches Passwort"_s; }
@@ -116,11 +135,32 @@ inline QString schreibFehler(const QString &archiv, const QString &grund)
 {
     return u"Fehler: %1 konnte nicht geschrieben werden (%2). Das Archiv ist unverändert."_s.arg(archiv, grund);
 }
+inline QString hinzufuegenAbgebrochen(const QString &archiv)
+{
+    return u"Abgebrochen: nichts hinzugefügt, %1 ist unverändert."_s.arg(archiv);
+}
+inline QString anlegenAbgebrochen(const QString &archiv)
+{
+    return u"Abgebrochen: nichts hinzugefügt, %1 wurde nicht angelegt."_s.arg(archiv);
+}
+inline QString entfernenAbgebrochen(const QString &archiv)
+{
+    return u"Abgebrochen: nichts entfernt, %1 ist unverändert."_s.arg(archiv);
+}
+// An archive that cannot be read is not changed, whatever was asked.
+inline QString nichtGeaendert(const QString &archiv, const QString &grund)
+{
+    return u"Fehler: %1 kann nicht als ZIP-Archiv gelesen werden (%2). Es wurde nichts geändert."_s.arg(archiv, grund);
+}
 inline QString loesche(const QString &eintrag) { return u"deleting: %1"_s.arg(eintrag); }
 inline QString archivLeer(const QString &archiv)
 {
     return u"Archiv %1 ist leer (empty) und wurde entfernt."_s.arg(archiv);
 }
 inline QString nichtsGeloescht(const QString &muster) { return u"Kein Eintrag passt zu %1."_s.arg(muster); }
+inline QString eintragFehltZumLoeschen(const QString &name)
+{
+    return u"Kein Eintrag heißt %1."_s.arg(name);
+}
 
 } // namespace kasto::engine::texte

@@ -1,6 +1,7 @@
 #include "core/engine/unzipcomponent.h"
 
 #include "core/common/zieldatei.h"
+#include "core/common/zwischenhalt.h"
 #include "core/engine/statustexte.h"
 #include "core/engine/zipzugriff.h"
 #include "zipformat/zipformat.h"
@@ -19,6 +20,7 @@
 using namespace Qt::StringLiterals;
 using namespace kasto::engine;
 using kasto::ZielDatei;
+using kasto::engine::Zwischenhalt;
 namespace zipformat = kasto::zipformat;
 
 namespace {
@@ -53,6 +55,15 @@ bool durchSymlink(const QString &root, const QString &rel)
             return true;
     }
     return false;
+}
+
+// The folders on the way to `ordner` below `root` that do not exist yet, outermost first.
+QStringList fehlendeOrdner(const QString &root, const QString &ordner)
+{
+    QStringList fehlen;
+    for (QString p = ordner; p.size() > root.size() && !QFileInfo::exists(p); p = QFileInfo(p).path())
+        fehlen.prepend(p);
+    return fehlen;
 }
 
 // Opens an archive for reading; on failure the handle is empty and `fehler` says why.
@@ -129,8 +140,11 @@ class UnzipComponent::Lauf
 {
 public:
     Lauf(UnzipComponent &u, zip_t *za, const QString &root, qint64 total);
-    void eintrag(zip_uint64_t index);
+    // One entry. False when the user stopped the run, before the entry or inside it.
+    bool eintrag(zip_uint64_t index);
     bool ende(bool alle, qint64 anzahl);
+    // After a stop: `einzeln` names the one entry of an ExtractFile call, "" for ExtractAll.
+    bool abgebrochen(const QString &einzeln, qint64 anzahl);
 
 private:
     Eintrag beschreibe(zip_uint64_t index) const;
@@ -147,6 +161,7 @@ private:
     EintragErgebnis lesefehler(const Eintrag &e, Grund g, const QString &grundText, int zipFehler = 0) const;
     EintragErgebnis uebersprungen(const Eintrag &e) const;
     void melde(const EintragErgebnis &r);
+    void merkePasswort();
 
     UnzipComponent &m_u;
     zip_t *m_za;
@@ -155,7 +170,10 @@ private:
     const qint64 m_total;
     qint64 m_done = 0;
     Ergebnis &m_ergebnis;
+    Aktion &m_aktion;
+    Zwischenhalt m_halt;
     QByteArray m_puffer;
+    QStringList m_neueOrdner; // made for the file being written; removed again after a stop
     // The password is asked once per run; one that worked for this archive is used again, since
     // the window extracts ticked rows one ExtractFile call at a time.
     bool m_passwortGefragt = false;
@@ -163,25 +181,42 @@ private:
     QByteArray m_passwort;
     bool m_passwortFalsch = false;
     bool m_passwortGut = false;
-    bool m_alleJa = false;
-    bool m_alleNein = false;
 };
 
 UnzipComponent::Lauf::Lauf(UnzipComponent &u, zip_t *za, const QString &root, qint64 total)
-    : m_u(u), m_za(za), m_root(root), m_test(u.m_testOnly), m_total(total), m_ergebnis(u.m_ergebnis),
-      m_puffer(blockSize, Qt::Uninitialized)
+    : m_u(u)
+    , m_za(za)
+    , m_root(root)
+    , m_test(u.m_testOnly)
+    , m_total(total)
+    , m_ergebnis(u.m_ergebnis)
+    , m_aktion(u.m_aktion)
+    , m_halt(u.idle, u.abbruch)
+    , m_puffer(blockSize, Qt::Uninitialized)
 {
     const bool gemerkt = u.m_passwortArchiv == u.m_zipFile && !u.m_passwort.isNull();
-    m_passwortGefragt = m_hatPasswort = gemerkt;
+    m_passwortGefragt = gemerkt || m_aktion.passwortAbgelehnt;
+    m_hatPasswort = gemerkt;
     m_passwort = gemerkt ? u.m_passwort : QByteArray();
     emit u.Progress(0, total, QString());
 }
 
-void UnzipComponent::Lauf::eintrag(zip_uint64_t index)
+bool UnzipComponent::Lauf::eintrag(zip_uint64_t index)
 {
+    if (!m_halt.weiter())
+        return false;
     const Eintrag e = beschreibe(index);
-    melde(schritt(e));
+    m_neueOrdner.clear();
+    const EintragErgebnis r = schritt(e);
+    if (r.grund == Grund::Abgebrochen) {
+        // The file itself is gone already (ZielDatei); the folders made only for it go too.
+        for (auto it = m_neueOrdner.crbegin(); it != m_neueOrdner.crend(); ++it)
+            QDir().rmdir(*it);
+        return false;
+    }
+    melde(r);
     m_done += e.size;
+    return true;
 }
 
 Eintrag UnzipComponent::Lauf::beschreibe(zip_uint64_t index) const
@@ -228,14 +263,16 @@ std::optional<EintragErgebnis> UnzipComponent::Lauf::bereiteZielVor(const Eintra
         return fertig(e);
     }
     if (QFileInfo::exists(e.ziel)) {
-        const Ueberschreiben a = m_alleJa ? Ueberschreiben::Ja : m_alleNein ? Ueberschreiben::Nein
+        const Ueberschreiben a = m_aktion.alleJa           ? Ueberschreiben::Ja
+                                 : m_aktion.alleNein       ? Ueberschreiben::Nein
                                  : m_u.ueberschreibenFrage ? m_u.ueberschreibenFrage(e.ziel)
                                                            : Ueberschreiben::Nein;
-        m_alleJa = m_alleJa || a == Ueberschreiben::JaAlle;
-        m_alleNein = m_alleNein || a == Ueberschreiben::NeinKeine;
+        m_aktion.alleJa = m_aktion.alleJa || a == Ueberschreiben::JaAlle;
+        m_aktion.alleNein = m_aktion.alleNein || a == Ueberschreiben::NeinKeine;
         if (a == Ueberschreiben::Nein || a == Ueberschreiben::NeinKeine || !QFileInfo(e.ziel).isFile())
             return uebersprungen(e);
     }
+    m_neueOrdner = fehlendeOrdner(m_root, QFileInfo(e.ziel).path());
     if (!QDir().mkpath(QFileInfo(e.ziel).path()))
         return fehler(e, Grund::Ordner, texte::zielFehler(e.ziel, texte::grundOrdner()));
     return std::nullopt;
@@ -252,6 +289,7 @@ bool UnzipComponent::Lauf::passwortDa(const Eintrag &e)
             m_hatPasswort = !a.abbruch;
             m_passwort = a.passwort.toUtf8();
         }
+        m_aktion.passwortAbgelehnt = !m_hatPasswort;
     }
     return m_hatPasswort;
 }
@@ -269,6 +307,9 @@ EintragErgebnis UnzipComponent::Lauf::lies(const Eintrag &e)
     }
     kasto::KopierErgebnis k;
     int code = zf ? kopiere(e, zf, m_test ? nullptr : &out, &k) : zip_error_code_zip(zip_get_error(m_za));
+    // Stopped in the middle: `out` drops what was written; the password is not judged by a part.
+    if (k.status == kasto::KopierStatus::Abgebrochen)
+        return fehler(e, Grund::Abgebrochen, QString());
     code = pruefeCode(e, code, k.kopiert);
     if (k.status == kasto::KopierStatus::SchreibFehler)
         return lesefehler(e, Grund::Schreiben, out.errorString());
@@ -297,9 +338,7 @@ int UnzipComponent::Lauf::kopiere(const Eintrag &e, zip_file_t *zf, ZielDatei *o
     auftrag.puffer = std::span<char>(m_puffer.data(), size_t(m_puffer.size()));
     auftrag.nachBlock = [this, &e](qint64, qint64 bisher) {
         emit m_u.Progress(qMin(m_done + bisher, m_total), m_total, e.name);
-        if (m_u.idle)
-            m_u.idle();
-        return true;
+        return m_halt.jetzt();
     };
     *k = kasto::kopieren(lesen, out ? kasto::schreiberIn(*out) : kasto::Schreiben(), auftrag);
     const int c = zip_fclose(zf);
@@ -354,16 +393,32 @@ void UnzipComponent::Lauf::melde(const EintragErgebnis &r)
         emit m_u.EintragProblem(r);
 }
 
-// The closing progress and summary; keeps a password that worked. True when no entry failed.
-bool UnzipComponent::Lauf::ende(bool alle, qint64 anzahl)
+// A password that worked is kept for the archive, a wrong one forgotten.
+void UnzipComponent::Lauf::merkePasswort()
 {
-    emit m_u.Progress(m_total, m_total, QString());
     if (m_passwortFalsch) {
         m_u.m_passwort = QByteArray();
     } else if (m_passwortGut) {
         m_u.m_passwort = m_passwort;
         m_u.m_passwortArchiv = m_u.m_zipFile;
     }
+}
+
+bool UnzipComponent::Lauf::abgebrochen(const QString &einzeln, qint64 anzahl)
+{
+    merkePasswort();
+    const QString text = !einzeln.isEmpty() ? texte::eintragAbgebrochen(einzeln, m_test)
+                         : m_test           ? texte::testAbgebrochen(m_ergebnis.erledigt, anzahl)
+                                            : texte::entpackenAbgebrochen(m_ergebnis.erledigt, anzahl);
+    emit m_u.StatusText(text);
+    return m_ergebnis.scheitert(Grund::Abgebrochen, text);
+}
+
+// The closing progress and summary; keeps a password that worked. True when no entry failed.
+bool UnzipComponent::Lauf::ende(bool alle, qint64 anzahl)
+{
+    emit m_u.Progress(m_total, m_total, QString());
+    merkePasswort();
     const Ergebnis &e = m_ergebnis;
     QString schluss;
     if (e.fehlgeschlagen > 0) {
@@ -387,10 +442,43 @@ bool UnzipComponent::Lauf::ende(bool alle, qint64 anzahl)
 UnzipComponent::UnzipComponent(QObject *parent) : QObject(parent) {}
 UnzipComponent::~UnzipComponent() = default;
 
+void UnzipComponent::beginneAktion()
+{
+    m_aktion = {};
+    m_aktion.offen = true;
+}
+
+void UnzipComponent::beendeAktion()
+{
+    m_aktion = {};
+}
+
 bool UnzipComponent::scheitern(Grund grund, const QString &text, int zipFehler)
 {
     emit StatusText(text);
     return m_ergebnis.scheitert(grund, text, zipFehler);
+}
+
+// One FileInfo; false when the entry cannot be read.
+bool UnzipComponent::meldeEintrag(zip_t *za, quint64 i)
+{
+    zip_stat_t st;
+    if (zip_stat_index(za, i, ZIP_FL_ENC_GUESS, &st) != 0)
+        return false;
+    const QString full = eintragName(za, i);
+    const qsizetype cut = full.lastIndexOf(u'/', full.endsWith(u'/') ? -2 : -1);
+    const QString path = full.left(cut + 1);
+    const QString name = full.mid(cut + 1);
+    const qint64 size = (st.valid & ZIP_STAT_SIZE) ? qint64(st.size) : 0;
+    const qint64 packed = (st.valid & ZIP_STAT_COMP_SIZE) ? qint64(st.comp_size) : 0;
+    int ratio = 0;
+    if (size > 0 && packed < size)
+        ratio = int(std::lround(100.0 * double(size - packed) / double(size)));
+    const QDateTime t = QDateTime::fromSecsSinceEpoch(qint64(aenderungsZeit(za, i, st)));
+    const QDate d = t.date();
+    emit FileInfo(size, packed, ratio, d.month(), d.day(), d.year() % 100, t.time().hour(), t.time().minute(), name,
+                  path);
+    return true;
 }
 
 bool UnzipComponent::ListArchive()
@@ -403,25 +491,15 @@ bool UnzipComponent::ListArchive()
     ZipHandle za = oeffne(m_zipFile, &vorspann, &fehler);
     if (!za)
         return scheitern(fehler.grund, fehler.text, fehler.zipFehler);
+    Zwischenhalt halt(idle, abbruch);
     const zip_int64_t n = zip_get_num_entries(za.get(), 0);
     for (zip_int64_t i = 0; i < n; ++i) {
-        zip_stat_t st;
-        if (zip_stat_index(za.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS, &st) != 0)
-            continue;
-        const QString full = eintragName(za.get(), zip_uint64_t(i));
-        const qsizetype cut = full.lastIndexOf(u'/', full.endsWith(u'/') ? -2 : -1);
-        const QString path = full.left(cut + 1);
-        const QString name = full.mid(cut + 1);
-        const qint64 size = (st.valid & ZIP_STAT_SIZE) ? qint64(st.size) : 0;
-        const qint64 packed = (st.valid & ZIP_STAT_COMP_SIZE) ? qint64(st.comp_size) : 0;
-        int ratio = 0;
-        if (size > 0 && packed < size)
-            ratio = int(std::lround(100.0 * double(size - packed) / double(size)));
-        const QDateTime t = QDateTime::fromSecsSinceEpoch(qint64(aenderungsZeit(za.get(), zip_uint64_t(i), st)));
-        const QDate d = t.date();
-        emit FileInfo(size, packed, ratio, d.month(), d.day(), d.year() % 100, t.time().hour(),
-                      t.time().minute(), name, path);
-        ++m_ergebnis.erledigt;
+        // A long listing keeps the window painted and can be stopped; asking for every entry
+        // would cost more than the entry.
+        if (i % 256 == 0 && !halt.jetzt())
+            return scheitern(Grund::Abgebrochen, texte::listeAbgebrochen(m_ergebnis.erledigt, n));
+        if (meldeEintrag(za.get(), quint64(i)))
+            ++m_ergebnis.erledigt;
     }
     m_ergebnis.text = vorspann > 0 ? texte::sfxGeladen(vorspann) : texte::ladeFertig(m_zipFile, n);
     emit StatusText(m_ergebnis.text);
@@ -440,6 +518,8 @@ bool UnzipComponent::ExtractAll() { return extract(nullptr); }
 bool UnzipComponent::extract(const QStringList *names)
 {
     m_ergebnis = {};
+    if (!m_aktion.offen)
+        m_aktion = {}; // a call of its own forgets the answers of the one before
     if (!m_testOnly && m_targetFolder.isEmpty())
         return scheitern(Grund::KeinZielordner, texte::keinZielordner());
     qint64 vorspann = 0;
@@ -457,7 +537,9 @@ bool UnzipComponent::extract(const QStringList *names)
             return scheitern(Grund::Ordner, texte::zielFehler(root, texte::grundOrdner()));
     }
     Lauf lauf(*this, za.get(), root, auswahl.bytes);
-    for (const zip_uint64_t index : auswahl.indizes)
-        lauf.eintrag(index);
+    for (const zip_uint64_t index : auswahl.indizes) {
+        if (!lauf.eintrag(index))
+            return lauf.abgebrochen(names ? names->value(0) : QString(), auswahl.indizes.size());
+    }
     return lauf.ende(names == nullptr, auswahl.indizes.size());
 }

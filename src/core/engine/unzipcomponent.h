@@ -10,6 +10,9 @@
 #include <QString>
 #include <QStringList>
 
+struct zip;
+typedef struct zip zip_t;
+
 class UnzipComponent : public QObject
 {
     Q_OBJECT
@@ -31,6 +34,12 @@ public:
     // One FileInfo per entry, in archive order.
     bool ListArchive();
 
+    // One user action over several calls (the ticked rows, one ExtractFile each): in between,
+    // "Ja, alle"/"Nein, keine" and a declined password question hold for every call. Outside an
+    // action each call is one of its own. A password that worked is kept for the archive anyway.
+    void beginneAktion();
+    void beendeAktion();
+
     // What the last call left: success or the reason, its text, the counts and each entry's problem.
     const kasto::engine::Ergebnis &ergebnis() const { return m_ergebnis; }
 
@@ -38,6 +47,9 @@ public:
     kasto::engine::LesePasswortHandler passwortFrage;
     kasto::engine::UeberschreibenHandler ueberschreibenFrage;
     kasto::engine::IdleHandler idle;
+    // Asked between entries and between blocks of an entry (ListArchive: every 256 entries). A
+    // stop ends the call with Grund::Abgebrochen: files finished stay, the one begun is removed.
+    kasto::engine::AbbruchHandler abbruch;
 
 signals:
     // year: two digits (0..99); local time. path + name is the stored entry name.
@@ -51,7 +63,16 @@ signals:
 private:
     class Lauf;
 
+    // Answers that hold for the whole user action.
+    struct Aktion {
+        bool offen = false;
+        bool alleJa = false;
+        bool alleNein = false;
+        bool passwortAbgelehnt = false;
+    };
+
     bool extract(const QStringList *names);
+    bool meldeEintrag(zip_t *za, quint64 index);
     // A call that fails as a whole: the result takes the reason, the status bar the text.
     bool scheitern(kasto::engine::Grund grund, const QString &text, int zipFehler = 0);
 
@@ -60,5 +81,6 @@ private:
     bool m_testOnly = false;
     QString m_passwortArchiv;
     QByteArray m_passwort;
+    Aktion m_aktion;
     kasto::engine::Ergebnis m_ergebnis;
 };

@@ -16,6 +16,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace kasto::engine;
+using kasto::engine::Zwischenhalt;
 
 namespace {
 
@@ -26,31 +27,51 @@ struct Quelle {
     bool ordner = false; // an empty folder, stored as "name/"
 };
 
-// Files of `ordner` matching `muster` (all when null), with the subfolders when `rekursiv`. With
-// `ordnerEintraege` a subfolder that yields no file and has no subfolders of its own is listed as
-// a folder, so that unpacking brings back the whole tree; folders that hold something come back
-// through the names of what they hold, and the listing stays free of rows that say nothing.
-void sammle(const QString &ordner, const Muster *muster, bool rekursiv, bool system, bool ordnerEintraege,
-            const QString &ausser, QList<Quelle> *out, int tiefe = 0)
+// What to collect from a folder: files matching `muster` (all when null), with the subfolders when
+// `rekursiv`. With `ordnerEintraege` a subfolder that yields no file and has no subfolders of its
+// own is listed as a folder, so that unpacking brings back the whole tree; folders that hold
+// something come back through the names of what they hold, and the listing stays free of rows
+// that say nothing.
+struct Sammeln {
+    const Muster *muster = nullptr;
+    bool rekursiv = false;
+    bool system = false;
+    bool ordnerEintraege = false;
+    QString ausser; // the archive itself
+    Zwischenhalt *halt = nullptr;
+};
+
+// Stops early when the user asks to; asked once per folder, after its files.
+void sammle(const Sammeln &s, const QString &ordner, QList<Quelle> *out, int tiefe = 0)
 {
     const QDir d(ordner);
     const qsizetype vorher = out->size();
-    const QDir::Filters versteckt = system ? QDir::Hidden : QDir::Filters();
+    const QDir::Filters versteckt = s.system ? QDir::Hidden : QDir::Filters();
     for (const QFileInfo &f : d.entryInfoList(QDir::Files | QDir::NoDotAndDotDot | versteckt, QDir::Name)) {
-        if (!f.isFile() || f.canonicalFilePath() == ausser)
+        if (!f.isFile() || f.canonicalFilePath() == s.ausser)
             continue;
-        if (!muster || muster->passt(f.fileName()))
+        if (!s.muster || s.muster->passt(f.fileName()))
             out->append({f.absoluteFilePath()});
     }
-    if (!rekursiv)
+    if (!s.halt->jetzt() || !s.rekursiv)
         return;
     // Linked folders are not followed: they could lead in circles or out of the tree.
     const QFileInfoList unter = d.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks | versteckt,
                                                 QDir::Name);
-    if (ordnerEintraege && tiefe > 0 && unter.isEmpty() && out->size() == vorher)
+    if (s.ordnerEintraege && tiefe > 0 && unter.isEmpty() && out->size() == vorher)
         out->append({d.absolutePath(), true});
     for (const QFileInfo &sub : unter)
-        sammle(sub.absoluteFilePath(), muster, rekursiv, system, ordnerEintraege, ausser, out, tiefe + 1);
+        sammle(s, sub.absoluteFilePath(), out, tiefe + 1);
+}
+
+// A file that begins like a ZIP archive (a local header or an empty archive's end record).
+bool beginntWieZip(const QString &pfad)
+{
+    QFile f(pfad);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray kopf = f.read(4);
+    return kopf == QByteArrayView("PK\3\4") || kopf == QByteArrayView("PK\5\6");
 }
 
 // Whether deflate is worth it. Samples of the file (all of a small one; else 16 KiB each from its
@@ -142,6 +163,15 @@ void fortschrittCallback(zip_t *, double anteil, void *ud)
         f->idle();
 }
 
+// libzip (1.7.3) asks between entries and within one: every 8 KiB it copies unchanged, every
+// few megabytes it compresses; the progress callback has just let events run. Non-zero stops
+// zip_close, which then removes its temporary file. Its very last question, after the last
+// entry, is not heeded: the archive is then complete.
+int abbruchCallback(zip_t *, void *ud)
+{
+    return static_cast<Zwischenhalt *>(ud)->weiter() ? 0 : 1;
+}
+
 } // namespace
 
 // One AddFiles call: the files of each path given, then each of them into the archive.
@@ -167,14 +197,17 @@ private:
 };
 
 // What to add, path by path. A path that yields nothing is reported; the others are still added.
+// After a stop the list is incomplete, and m_halt says so.
 QList<Quelle> ZipComponent::Hinzufuegen::quellen(const QStringList &angaben)
 {
     QList<Quelle> dateien;
     for (const QString &angabe : angaben) {
+        if (m_z.m_halt.abgebrochen())
+            break;
         const qsizetype vorher = dateien.size();
         if (!sammleAngabe(angabe, &dateien))
             problem(angabe, Grund::QuelleFehlt, texte::quelleFehlt(angabe));
-        else if (dateien.size() == vorher)
+        else if (dateien.size() == vorher && !m_z.m_halt.abgebrochen())
             problem(angabe, Grund::KeineDateien, texte::keineDateien(angabe));
     }
     return dateien;
@@ -198,10 +231,15 @@ bool ZipComponent::Hinzufuegen::sammleAngabe(const QString &angabe, QList<Quelle
         if (!QFileInfo(ordner).isDir() || muster.isEmpty())
             return false;
     }
-    // Without paths there is no tree to keep.
     const Muster m(muster, Qt::CaseInsensitive);
-    sammle(ordner, muster == u"*.*"_s ? nullptr : &m, m_z.m_subfolders, m_z.m_systemFiles, !m_z.m_noPaths,
-           m_archivEcht, out);
+    Sammeln s;
+    s.muster = muster == u"*.*"_s ? nullptr : &m;
+    s.rekursiv = m_z.m_subfolders;
+    s.system = m_z.m_systemFiles;
+    s.ordnerEintraege = !m_z.m_noPaths; // without paths there is no tree to keep
+    s.ausser = m_archivEcht;
+    s.halt = &m_z.m_halt;
+    sammle(s, ordner, out);
     return true;
 }
 
@@ -295,6 +333,15 @@ bool ZipComponent::zipFehler(int code)
     return fehler(grundVonZip(code), texte::schreibFehler(m_zipFile, grund(code)), code);
 }
 
+// libzip cannot open the archive for changing; nothing was touched.
+bool ZipComponent::oeffnenFehler(int code)
+{
+    // One that begins like a ZIP but has no end record was cut short.
+    if (code == ZIP_ER_NOZIP && beginntWieZip(m_zipFile))
+        return fehler(Grund::Beschaedigt, texte::nichtGeaendert(m_zipFile, texte::grundBeschaedigt()), code);
+    return fehler(grundVonZip(code), texte::nichtGeaendert(m_zipFile, grund(code)), code);
+}
+
 // Leading bytes that the offsets already count (an adjusted SFX) would be lost by a change.
 bool ZipComponent::vorspannPasst(qint64 vorspann)
 {
@@ -307,27 +354,73 @@ bool ZipComponent::vorspannPasst(qint64 vorspann)
     return true;
 }
 
-// The same leading bytes, then the new ZIP part; the old file stays until this is complete.
+// The ZIP part of an archive with leading bytes, copied into `arbeit` for libzip to change. False
+// on an error (reported) or a stop (not reported; m_halt says so).
+bool ZipComponent::arbeitsKopie(qint64 vorspann, QTemporaryFile *arbeit)
+{
+    QFile quelle(m_zipFile);
+    if (!arbeit->open() || !quelle.open(QIODevice::ReadOnly) || !quelle.seek(vorspann))
+        return fehler(Grund::NichtLesbar, texte::schreibFehler(m_zipFile, texte::grundNichtLesbar()));
+    const auto inArbeit = [arbeit](const char *d, qint64 n) { return arbeit->write(d, n) == n; };
+    kasto::KopierAuftrag auftrag;
+    auftrag.nachBlock = [this](qint64, qint64) { return m_halt.jetzt(); };
+    const kasto::KopierErgebnis k = kasto::kopieren(kasto::leserVon(quelle), inArbeit, auftrag);
+    if (k.status == kasto::KopierStatus::Abgebrochen)
+        return false;
+    if (k.status == kasto::KopierStatus::SchreibFehler)
+        return fehler(Grund::Schreiben, texte::schreibFehler(m_zipFile, arbeit->errorString()));
+    if (!k.ok())
+        return fehler(Grund::NichtLesbar, texte::schreibFehler(m_zipFile, texte::grundNichtLesbar()));
+    arbeit->close();
+    return true;
+}
+
+// The same leading bytes, then the new ZIP part; the old file stays until this is complete. False
+// on an error (reported) or a stop (not reported; m_halt says so).
 bool ZipComponent::hinterVorspann(qint64 vorspann, const QString &zipTeil)
 {
     QFile stub(m_zipFile), neuZip(zipTeil);
-    kasto::ZielDatei ziel(m_zipFile);
+    kasto::ZielDatei ziel(m_zipFile); // dropped unless committed
     bool ok = stub.open(QIODevice::ReadOnly) && neuZip.open(QIODevice::ReadOnly) && ziel.open();
-    kasto::KopierAuftrag nurVorspann;
+    kasto::KopierAuftrag auftrag;
+    auftrag.nachBlock = [this](qint64, qint64) { return m_halt.jetzt(); };
+    kasto::KopierAuftrag nurVorspann = auftrag;
     nurVorspann.anzahl = vorspann;
     ok = ok && kasto::kopieren(kasto::leserVon(stub), kasto::schreiberIn(ziel), nurVorspann).ok();
-    ok = ok && kasto::kopieren(kasto::leserVon(neuZip), kasto::schreiberIn(ziel), {}).ok();
+    ok = ok && kasto::kopieren(kasto::leserVon(neuZip), kasto::schreiberIn(ziel), auftrag).ok();
+    if (m_halt.abgebrochen())
+        return false;
     if (!ok || !ziel.commit())
         return fehler(Grund::Schreiben, texte::schreibFehler(m_zipFile, ziel.errorString()));
     return true;
 }
 
+// zip_close with progress and cancel. False (reported): the archive is as it was, and the handle
+// is still open for discarding.
+bool ZipComponent::schliesse(zip_t *za, const Aenderung &a)
+{
+    Fortschritt fs;
+    fs.melde = [this](const QString &n) { emit ProgressText(texte::hinzufuegen(n)); };
+    fs.idle = idle;
+    if (a.neueEintraege)
+        a.neueEintraege(za, &fs.namen, &fs.neu);
+    zip_register_progress_callback_with_state(za, 0.001, fortschrittCallback, nullptr, &fs);
+    zip_register_cancel_callback_with_state(za, abbruchCallback, nullptr, &m_halt);
+    if (zip_close(za) == 0) {
+        fs.bis(fs.namen.size());
+        return true;
+    }
+    const int code = zip_error_code_zip(zip_get_error(za));
+    if (code == ZIP_ER_CANCELLED || m_halt.abgebrochen())
+        return fehler(Grund::Abgebrochen, a.abbruchText, ZIP_ER_CANCELLED);
+    return zipFehler(code);
+}
+
 // Opens the archive for changing, lets `aendern` work on it and closes it. An archive with
 // leading bytes is changed as a plain copy of its ZIP part and then put behind the same bytes
-// again; the original is replaced only when everything was written.
-bool ZipComponent::schreibe(const std::function<bool(zip_t *)> &aendern,
-                            const std::function<void(zip_t *, QStringList *, QList<bool> *)> &neueEintraege,
-                            bool *geleert)
+// again; the original is replaced only when everything was written. A stop at any point leaves
+// the archive as it was (a new one uncreated) and no temporary file.
+bool ZipComponent::schreibe(const Aenderung &a, bool *geleert)
 {
     *geleert = false;
     const QString pfad = m_zipFile;
@@ -335,39 +428,31 @@ bool ZipComponent::schreibe(const std::function<bool(zip_t *)> &aendern,
     const qint64 vorspann = vorhanden ? vorspannBytes(pfad) : 0;
     if (vorhanden && !vorspannPasst(vorspann))
         return false;
+    // A step that returned false has reported its error, but not a stop.
+    const auto abbruchOderFehler = [&] {
+        if (m_halt.abgebrochen())
+            fehler(Grund::Abgebrochen, a.abbruchText);
+        return false;
+    };
 
     QTemporaryFile arbeit(pfad + u".kasto.XXXXXX"_s);
     QString offen = pfad;
     if (vorspann > 0) {
-        QFile quelle(pfad);
-        if (!arbeit.open() || !quelle.open(QIODevice::ReadOnly) || !quelle.seek(vorspann))
-            return fehler(Grund::NichtLesbar, texte::schreibFehler(pfad, texte::grundNichtLesbar()));
-        const auto inArbeit = [&arbeit](const char *d, qint64 n) { return arbeit.write(d, n) == n; };
-        const kasto::KopierErgebnis k = kasto::kopieren(kasto::leserVon(quelle), inArbeit, {});
-        if (k.status == kasto::KopierStatus::SchreibFehler)
-            return fehler(Grund::Schreiben, texte::schreibFehler(pfad, arbeit.errorString()));
-        if (!k.ok())
-            return fehler(Grund::NichtLesbar, texte::schreibFehler(pfad, texte::grundNichtLesbar()));
-        arbeit.close();
+        if (!arbeitsKopie(vorspann, &arbeit))
+            return abbruchOderFehler();
         offen = arbeit.fileName();
     }
 
     int err = 0;
     ZipHandle za(zip_open(QFile::encodeName(offen).constData(), ZIP_CREATE, &err));
     if (!za)
-        return zipFehler(err);
-    if (!aendern(za.get()))
+        return oeffnenFehler(err);
+    if (!a.aendern(za.get()))
+        return abbruchOderFehler();
+    // After a failed zip_close the handle discards the archive; after a good one it is freed.
+    if (!schliesse(za.get(), a))
         return false;
-
-    Fortschritt fs;
-    fs.melde = [this](const QString &n) { emit ProgressText(texte::hinzufuegen(n)); };
-    fs.idle = idle;
-    neueEintraege(za.get(), &fs.namen, &fs.neu);
-    zip_register_progress_callback_with_state(za.get(), 0.001, fortschrittCallback, nullptr, &fs);
-    if (zip_close(za.get()) != 0)
-        return zipFehler(zip_error_code_zip(zip_get_error(za.get()))); // the handle discards itself
-    static_cast<void>(za.release()); // zip_close has freed it
-    fs.bis(fs.namen.size());
+    static_cast<void>(za.release());
 
     if (vorspann <= 0) {
         *geleert = vorhanden && !QFileInfo::exists(pfad);
@@ -377,7 +462,7 @@ bool ZipComponent::schreibe(const std::function<bool(zip_t *)> &aendern,
         *geleert = QFile::remove(pfad) || !QFileInfo::exists(pfad);
         return true;
     }
-    return hinterVorspann(vorspann, offen);
+    return hinterVorspann(vorspann, offen) || abbruchOderFehler();
 }
 
 bool ZipComponent::AddFiles(const QString &angabe)
@@ -388,10 +473,15 @@ bool ZipComponent::AddFiles(const QString &angabe)
 bool ZipComponent::AddFiles(const QStringList &angaben)
 {
     m_ergebnis = {};
+    m_halt.neu();
     if (m_zipFile.isEmpty())
         return scheitern(Grund::KeinArchivName, texte::keinArchivName());
+    const QString abbruchText = QFileInfo::exists(m_zipFile) ? texte::hinzufuegenAbgebrochen(m_zipFile)
+                                                             : texte::anlegenAbgebrochen(m_zipFile);
     Hinzufuegen h(*this);
     const QList<Quelle> dateien = h.quellen(angaben);
+    if (m_halt.abgebrochen())
+        return fehler(Grund::Abgebrochen, abbruchText);
     if (dateien.isEmpty()) {
         if (m_ergebnis.probleme.isEmpty())
             m_ergebnis.grund = Grund::KeineDateien; // no path was given
@@ -399,12 +489,19 @@ bool ZipComponent::AddFiles(const QStringList &angaben)
     }
     if (m_usePassword && !h.fragePasswort())
         return scheitern(Grund::KeinPasswort, texte::keinPasswortGesetzt());
-    auto aendern = [&](zip_t *za) {
-        return std::all_of(dateien.cbegin(), dateien.cend(), [&](const Quelle &q) { return h.fuegeEin(za, q); });
+    Aenderung a;
+    a.aendern = [&](zip_t *za) {
+        for (qsizetype i = 0; i < dateien.size(); ++i) {
+            // Each file is sampled for compressibility: worth a look at the window now and then.
+            if ((i % 64 == 0 && !m_halt.jetzt()) || !h.fuegeEin(za, dateien.at(i)))
+                return false;
+        }
+        return true;
     };
-    auto neue = [&h](zip_t *za, QStringList *namen, QList<bool> *neu) { h.neueEintraege(za, namen, neu); };
+    a.neueEintraege = [&h](zip_t *za, QStringList *namen, QList<bool> *neu) { h.neueEintraege(za, namen, neu); };
+    a.abbruchText = abbruchText;
     bool geleert = false;
-    if (!schreibe(aendern, neue, &geleert))
+    if (!schreibe(a, &geleert))
         return false;
     const auto leere = std::count_if(dateien.cbegin(), dateien.cend(), [](const Quelle &q) { return q.ordner; });
     m_ergebnis.erledigt = dateien.size();
@@ -413,34 +510,49 @@ bool ZipComponent::AddFiles(const QStringList &angaben)
     return m_ergebnis.ok();
 }
 
-bool ZipComponent::DeleteFiles(const QString &nameOrPattern)
+bool ZipComponent::DeleteFiles(const QString &angabe, Angabe art)
 {
     m_ergebnis = {};
+    m_halt.neu();
     if (m_zipFile.isEmpty())
         return scheitern(Grund::KeinArchivName, texte::keinArchivName());
     if (!QFileInfo::exists(m_zipFile))
         return fehler(Grund::NichtGefunden, texte::archivFehler(m_zipFile, texte::grundNichtGefunden()));
-    const bool alle = nameOrPattern == u"*.*"_s;
-    const bool muster = nameOrPattern.contains(u'*') || nameOrPattern.contains(u'?');
-    const Muster passt(nameOrPattern, Qt::CaseInsensitive);
+    const bool alle = art == Angabe::Muster && angabe == u"*.*"_s;
+    const Muster muster(angabe, Qt::CaseInsensitive);
+    const auto trifft = [&](const QString &name) {
+        return art == Angabe::Name ? name == angabe : alle || muster.passt(name);
+    };
     QStringList weg;
-    auto aendern = [&](zip_t *za) {
+    Aenderung a;
+    a.aendern = [&](zip_t *za) {
+        if (!m_halt.jetzt())
+            return false;
         const zip_int64_t n = zip_get_num_entries(za, 0);
         for (zip_int64_t i = 0; i < n; ++i) {
             const QString name = eintragName(za, zip_uint64_t(i));
-            const bool treffer = alle || (muster ? passt.passt(name) : name == nameOrPattern);
-            if (treffer && zip_delete(za, zip_uint64_t(i)) == 0)
+            if (trifft(name) && zip_delete(za, zip_uint64_t(i)) == 0)
                 weg << name;
         }
-        return !weg.isEmpty() || fehler(Grund::NichtsGeloescht, texte::nichtsGeloescht(nameOrPattern));
+        return !weg.isEmpty()
+               || fehler(Grund::NichtsGeloescht,
+                         art == Angabe::Name ? texte::eintragFehltZumLoeschen(angabe) : texte::nichtsGeloescht(angabe));
     };
-    auto keine = [](zip_t *, QStringList *, QList<bool> *) {};
+    a.abbruchText = texte::entfernenAbgebrochen(m_zipFile);
     bool geleert = false;
-    if (!schreibe(aendern, keine, &geleert))
+    if (!schreibe(a, &geleert))
         return false;
+    meldeGeloescht(weg, geleert);
+    return true;
+}
+
+// "deleting" per entry removed, and "empty" when the archive went with the last one.
+void ZipComponent::meldeGeloescht(const QStringList &weg, bool geleert)
+{
     for (const QString &n : weg)
         emit ProgressText(texte::loesche(n));
     m_ergebnis.erledigt = weg.size();
+    m_ergebnis.archivGeloescht = geleert;
     if (geleert) {
         m_ergebnis.text = texte::archivLeer(m_zipFile);
         emit ProgressText(m_ergebnis.text);
@@ -448,5 +560,4 @@ bool ZipComponent::DeleteFiles(const QString &nameOrPattern)
         m_ergebnis.text = texte::loesche(weg.constLast());
     }
     emit StatusText(m_ergebnis.text);
-    return true;
 }

@@ -3,6 +3,7 @@
 // archive as it was; StatusText says why, ergebnis() holds the same as a value for code.
 
 #include "core/common/fragen.h"
+#include "core/common/zwischenhalt.h"
 #include "core/engine/ergebnis.h"
 
 #include <QObject>
@@ -10,8 +11,15 @@
 #include <QString>
 #include <QStringList>
 
+class QTemporaryFile;
 struct zip;
 typedef struct zip zip_t;
+
+namespace kasto::engine {
+// What DeleteFiles is given: an entry name, taken exactly as written ("a?.txt" removes only the
+// entry of that name), or a pattern ("*.*" for every entry, "*.bmp").
+enum class Angabe { Name, Muster };
+} // namespace kasto::engine
 
 class ZipComponent : public QObject
 {
@@ -35,8 +43,11 @@ public:
     bool AddFiles(const QString &angabe);
     // Several paths in one write: one password question, one rewrite of the archive.
     bool AddFiles(const QStringList &angaben);
-    // An entry name, "*.*", or a pattern ("*" and "?" also match "/"), case-insensitive.
-    bool DeleteFiles(const QString &nameOrPattern);
+    // Removes the entry of that full name (case-sensitive), or every entry the pattern matches
+    // ("*" and "?" also match "/", case-insensitive; "*.*" matches all). True when something was
+    // removed; ergebnis() says why not, and archivGeloescht whether the archive file went with
+    // the last entry. A failed removal leaves the file as it was.
+    bool DeleteFiles(const QString &angabe, kasto::engine::Angabe art);
 
     // What the last call left: success or the reason, its text, the counts and each path's problem.
     const kasto::engine::Ergebnis &ergebnis() const { return m_ergebnis; }
@@ -44,6 +55,9 @@ public:
     // Seams, see fragen.h.
     kasto::engine::SchreibPasswortHandler passwortFrage;
     kasto::engine::IdleHandler idle;
+    // Asked while collecting files, between files and while the archive is written. A stop ends
+    // the call with Grund::Abgebrochen and leaves the archive as it was (a new one not created).
+    kasto::engine::AbbruchHandler abbruch;
 
 signals:
     void ProgressText(const QString &text);
@@ -55,16 +69,26 @@ signals:
 private:
     class Hinzufuegen;
 
+    // One change of the archive: what to do to it, which entries it announces while writing, and
+    // the text if the user stops it.
+    struct Aenderung {
+        std::function<bool(zip_t *)> aendern;
+        std::function<void(zip_t *, QStringList *, QList<bool> *)> neueEintraege;
+        QString abbruchText;
+    };
+
     // A call that fails as a whole: the result takes the reason, StatusText the text; fehler()
     // also sends it as ProgressText. Both return false.
     bool scheitern(kasto::engine::Grund grund, const QString &text, int zipFehler = 0);
     bool fehler(kasto::engine::Grund grund, const QString &text, int zipFehler = 0);
     bool zipFehler(int code);
-    bool schreibe(const std::function<bool(zip_t *)> &aendern,
-                  const std::function<void(zip_t *, QStringList *, QList<bool> *)> &neueEintraege,
-                  bool *geleert);
+    bool oeffnenFehler(int code);
+    bool schreibe(const Aenderung &a, bool *geleert);
+    bool schliesse(zip_t *za, const Aenderung &a);
     bool vorspannPasst(qint64 vorspann);
+    bool arbeitsKopie(qint64 vorspann, QTemporaryFile *arbeit);
     bool hinterVorspann(qint64 vorspann, const QString &zipTeil);
+    void meldeGeloescht(const QStringList &weg, bool geleert);
 
     QString m_zipFile;
     bool m_usePassword = false;
@@ -72,4 +96,5 @@ private:
     bool m_subfolders = false;
     bool m_systemFiles = false;
     kasto::engine::Ergebnis m_ergebnis;
+    kasto::engine::Zwischenhalt m_halt{idle, abbruch};
 };

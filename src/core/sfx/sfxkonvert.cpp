@@ -24,6 +24,15 @@ SfxErgebnis fehler(const QString &text)
     return {false, text};
 }
 
+// Nothing was written: a new target does not exist, an existing one is as it was.
+SfxErgebnis abgebrochen(const QString &target, bool zielGabEs)
+{
+    QString text = u"Abgebrochen. \"%1\" wurde nicht erstellt."_s.arg(target);
+    if (zielGabEs)
+        text += u" Die vorhandene Datei ist unverändert."_s;
+    return {false, text, true};
+}
+
 // Checks that apply to both directions before anything is written.
 bool pruefen(const QString &source, const QString &target, SfxErgebnis &e)
 {
@@ -94,10 +103,17 @@ QString prozentFormat(float prozent)
 
 namespace {
 
+struct Auftrag {
+    qint64 start = 0; // first byte of `source` copied
+    QByteArray kopf;  // written before
+    QString praefix;  // of the progress text
+    const SfxFortschritt *fortschritt = nullptr;
+    const engine::AbbruchHandler *abbruch = nullptr;
+};
+
 // Writes `kopf`, then `source` from byte `start` on, to `target`, in 10000-byte blocks with the
 // progress after each full block. An existing target stays intact until the copy is complete.
-SfxErgebnis kopieren(const QString &source, const QString &target, qint64 start, const QByteArray &kopf,
-                     const QString &praefix, const SfxFortschritt &fortschritt)
+SfxErgebnis kopieren(const QString &source, const QString &target, const Auftrag &a)
 {
     QFile quelle(source);
     auto lesefehler = [&] {
@@ -105,14 +121,17 @@ SfxErgebnis kopieren(const QString &source, const QString &target, qint64 start,
                                                                      : u"die Datei ist kürzer geworden"_s;
         return fehler(u"Die Datei \"%1\" kann nicht gelesen werden (%2)."_s.arg(source, grund));
     };
-    if (!quelle.open(QIODevice::ReadOnly) || !quelle.seek(start))
+    const auto weiter = [&a] { return !a.abbruch || !*a.abbruch || !(*a.abbruch)(); };
+    if (!weiter())
+        return abgebrochen(target, QFileInfo::exists(target));
+    if (!quelle.open(QIODevice::ReadOnly) || !quelle.seek(a.start))
         return lesefehler();
-    ZielDatei ziel(target);
-    if (!ziel.open() || !ziel.write(kopf.constData(), kopf.size()))
+    ZielDatei ziel(target); // dropped unless committed
+    if (!ziel.open() || !ziel.write(a.kopf.constData(), a.kopf.size()))
         return schreibFehler(target, ziel);
 
     KopierAuftrag auftrag;
-    auftrag.anzahl = std::max<qint64>(0, quelle.size() - start);
+    auftrag.anzahl = std::max<qint64>(0, quelle.size() - a.start);
     auftrag.block = kBlock;
     // Each full block adds its share; the last, partial one is covered by the closing "100 %".
     const qint64 volleBloecke = auftrag.anzahl / kBlock;
@@ -121,17 +140,17 @@ SfxErgebnis kopieren(const QString &source, const QString &target, qint64 start,
     auftrag.nachBlock = [&](qint64 block, qint64) {
         if (block == kBlock && prozent < 100) {
             prozent += schritt;
-            if (fortschritt)
-                fortschritt(praefix + prozentFormat(prozent) + u" %"_s);
+            if (a.fortschritt && *a.fortschritt)
+                (*a.fortschritt)(a.praefix + prozentFormat(prozent) + u" %"_s);
         }
-        return true;
+        return weiter();
     };
     switch (kasto::kopieren(leserVon(quelle), schreiberIn(ziel), auftrag).status) {
     case KopierStatus::Ok: break;
     case KopierStatus::LeseFehler:
     case KopierStatus::ZuKurz: return lesefehler();
-    case KopierStatus::SchreibFehler:
-    case KopierStatus::Abgebrochen: return schreibFehler(target, ziel);
+    case KopierStatus::SchreibFehler: return schreibFehler(target, ziel);
+    case KopierStatus::Abgebrochen: return abgebrochen(target, ziel.ersetzt());
     }
     if (!ziel.commit())
         return schreibFehler(target, ziel);
@@ -140,13 +159,14 @@ SfxErgebnis kopieren(const QString &source, const QString &target, qint64 start,
 
 } // namespace
 
-SfxErgebnis ZipNachSfx(const QString &source, const QString &target, const SfxFortschritt &fortschritt)
+SfxErgebnis ZipNachSfx(const QString &source, const QString &target, const SfxFortschritt &fortschritt,
+                       const engine::AbbruchHandler &abbruch)
 {
     SfxErgebnis e;
     if (!pruefen(source, target, e))
         return e;
     const QString praefix = u"SFX-Archiv erstellen: "_s;
-    e = kopieren(source, target, 0, sfxStubFuer(target).daten, praefix, fortschritt);
+    e = kopieren(source, target, {0, sfxStubFuer(target).daten, praefix, &fortschritt, &abbruch});
     if (!e.ok)
         return e;
 #ifndef Q_OS_WIN
@@ -165,7 +185,8 @@ SfxErgebnis ZipNachSfx(const QString &source, const QString &target, const SfxFo
     return e;
 }
 
-SfxErgebnis SfxNachZip(const QString &source, const QString &target, const SfxFortschritt &fortschritt)
+SfxErgebnis SfxNachZip(const QString &source, const QString &target, const SfxFortschritt &fortschritt,
+                       const engine::AbbruchHandler &abbruch)
 {
     SfxErgebnis e;
     if (!pruefen(source, target, e))
@@ -176,7 +197,7 @@ SfxErgebnis SfxNachZip(const QString &source, const QString &target, const SfxFo
     if (laenge < 0)
         return fehler(u"%1 ist kein mit diesem Programm erzeugtes SFX-Archiv."_s.arg(source));
     const QString praefix = u"Zip-Archiv erstellen: "_s;
-    e = kopieren(source, target, laenge, QByteArray(), praefix, fortschritt);
+    e = kopieren(source, target, {laenge, QByteArray(), praefix, &fortschritt, &abbruch});
     if (e.ok && fortschritt)
         fortschritt(praefix + u"100 %"_s);
     return e;

@@ -2,6 +2,8 @@
 // ZIP <-> SFX conversion: an SFX archive is a self-extractor stub followed by the unchanged ZIP
 // bytes. The stubs are built with Kasto and stored inside it.
 
+#include "core/common/fragen.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -28,16 +30,20 @@ using SfxFortschritt = std::function<void(const QString &text)>;
 
 struct SfxErgebnis {
     bool ok = false;
-    QString fehler; // German message when !ok
+    QString fehler;           // German message when !ok
+    bool abgebrochen = false; // the user stopped it: no new target, an existing one unchanged
 };
 
 // "###" of the percentage: rounded, no leading zeros, nothing while it rounds to 0.
 QString prozentFormat(float prozent);
 
 // Writes the stub for `target`, then the bytes of `source`. The target is replaced only when the
-// copy is complete; a failed copy leaves no file behind.
-SfxErgebnis ZipNachSfx(const QString &source, const QString &target, const SfxFortschritt &fortschritt = {});
+// copy is complete; a failed or stopped copy leaves no file behind. `abbruch` is asked after
+// every block.
+SfxErgebnis ZipNachSfx(const QString &source, const QString &target, const SfxFortschritt &fortschritt = {},
+                       const engine::AbbruchHandler &abbruch = {});
 // Copies `source` without the stub it begins with; refuses a file that begins with none.
-SfxErgebnis SfxNachZip(const QString &source, const QString &target, const SfxFortschritt &fortschritt = {});
+SfxErgebnis SfxNachZip(const QString &source, const QString &target, const SfxFortschritt &fortschritt = {},
+                       const engine::AbbruchHandler &abbruch = {});
 
 } // namespace kasto

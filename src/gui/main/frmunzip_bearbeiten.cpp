@@ -110,7 +110,7 @@ void frmUnzip::Command3_Click()
                 continue;
             // Each call is judged by its own report, never by the one before.
             setStatusText(QString());
-            guarded([&] { zip->DeleteFiles(eintragName(row)); });
+            guarded([&] { zip->DeleteFiles(eintragName(row), kasto::engine::Angabe::Name); });
             entfernt = true;
             const QString t = statusText();
             if (t.startsWith(u"deleting"_s) || t.contains(u"empty"_s))
@@ -124,7 +124,7 @@ void frmUnzip::Command3_Click()
         if (kasto::ui::MsgBox(this, frage, kasto::ui::Buttons::YesNo, kasto::ui::Icon::Question,
                               u"Kasto Kontrollabfrage"_s)
             == kasto::ui::Answer::Yes) {
-            guarded([&] { zip->DeleteFiles(modus == 1 ? u"*.*"_s : muster); });
+            guarded([&] { zip->DeleteFiles(modus == 1 ? u"*.*"_s : muster, kasto::engine::Angabe::Muster); });
             entfernt = true;
             ListView1->clear();
             guarded([this] { VFunzip1->ListArchive(); });

@@ -463,6 +463,65 @@ private slots:
             QVERIFY(!b->isEnabled());
     }
 
+    // A ticked row's name is a name, never a pattern: "a?.txt" and "[x].txt" go alone.
+    void removeNameWithWildcards_data()
+    {
+        QTest::addColumn<QString>("zeile");
+        QTest::newRow("question mark") << u"a?.txt"_s;
+        QTest::newRow("brackets") << u"[x].txt"_s;
+        QTest::newRow("star") << u"a*.txt"_s;
+    }
+    void removeNameWithWildcards()
+    {
+        QFETCH(QString, zeile);
+        const QString d = dir(u"wild"_s);
+        const QStringList namen{u"a?.txt"_s, u"a*.txt"_s, u"ab.txt"_s, u"ac.txt"_s, u"[x].txt"_s, u"x.txt"_s};
+        for (const QString &n : namen)
+            QVERIFY(testutil::writeFile(d + u'/' + n, n.toUtf8()));
+        const QString zip = m_tmp.filePath(u"wild.zip"_s);
+        QFile::remove(zip);
+        QCOMPARE(testutil::run(u"zip"_s, QStringList{u"-q"_s, u"-X"_s, u"-nw"_s, zip} << namen, d).exitCode, 0);
+        ScriptedUi ui;
+        frmUnzip w;
+        oeffnen(w, ui, zip);
+        tick(w.ListView1, {zeile});
+        entfernen(w, ui, 0);
+        QStringList rest = namen;
+        rest.removeOne(zeile);
+        rest.sort();
+        QCOMPARE(stored(zip), rest);
+        QStringList gezeigt = rows(w.ListView1);
+        gezeigt.sort();
+        QCOMPARE(gezeigt, rest);
+        QCOMPARE(kasto::ArchivPfad, zip);
+    }
+
+    // A removal the component could not carry out keeps the archive file and says why; the
+    // archive stays open. Here the engine cannot read the archive (its last 30 bytes are missing).
+    void failedRemovalKeepsFile_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("Alle Dateien") << 1;
+        QTest::newRow("Dateiarten") << 2;
+    }
+    void failedRemovalKeepsFile()
+    {
+        QFETCH(int, mode);
+        const QString zip = fuenfer();
+        QByteArray bytes = testutil::readFile(zip);
+        bytes.chop(30);
+        QVERIFY(testutil::writeFile(zip, bytes));
+        ScriptedUi ui;
+        frmUnzip w;
+        oeffnen(w, ui, zip);
+        entfernen(w, ui, mode, u"*.txt"_s);
+        QCOMPARE(testutil::readFile(zip), bytes);
+        QCOMPARE(kasto::ArchivPfad, zip);
+        QVERIFY2(!w.statusText().contains(u"wurden entfernt"_s), qPrintable(w.statusText()));
+        QVERIFY2(w.statusText().contains(u"Archiv beschädigt oder abgeschnitten"_s), qPrintable(w.statusText()));
+        QVERIFY(w.Command3->isEnabled() && w.Command6->isEnabled());
+    }
+
     void removePattern()
     {
         const QString zip = fuenfer();

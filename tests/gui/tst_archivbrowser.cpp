@@ -490,6 +490,36 @@ private slots:
         QVERIFY(!w.VFunzip2->TestOnly());
     }
 
+    // One "Unzip" of ticked rows is one action: "Ja, alle" or "Nein, keine" answers for every row
+    // that follows, and the question comes once.
+    void overwriteAnswerHoldsForTickedRows_data()
+    {
+        QTest::addColumn<int>("antwort");
+        QTest::addColumn<bool>("ersetzt");
+        QTest::newRow("Ja, alle") << int(kasto::engine::Ueberschreiben::JaAlle) << true;
+        QTest::newRow("Nein, keine") << int(kasto::engine::Ueberschreiben::NeinKeine) << false;
+    }
+    void overwriteAnswerHoldsForTickedRows()
+    {
+        QFETCH(int, antwort);
+        QFETCH(bool, ersetzt);
+        QTemporaryDir target;
+        const QStringList dateien{u"a.txt"_s, u"b.txt"_s, u"sub/c.txt"_s};
+        for (const QString &f : dateien)
+            QVERIFY(testutil::writeFile(target.filePath(f), "alt"));
+        ScriptedUi ui;
+        frmUnzip w;
+        open(w, ui, m_zip);
+        for (const QString &n : {u"a.txt"_s, u"b.txt"_s, u"c.txt"_s})
+            tick(w.ListView1, n);
+        answerDialogs(ui, target.path(), QString(), kasto::engine::Ueberschreiben(antwort));
+        w.Command1->click();
+        QCOMPARE(ui.modalShown.count(u"UeberschreibenDialog"_s), 1);
+        for (const QString &f : dateien)
+            QCOMPARE(testutil::readFile(target.filePath(f)) == "alt", !ersetzt);
+        QCOMPARE(testutil::readFile(target.filePath(u"b.txt"_s)) == QByteArray(5000, 'b'), ersetzt);
+    }
+
     void passwordAndOverwrite()
     {
         const QString dir = m_tmp.filePath(u"pw"_s);

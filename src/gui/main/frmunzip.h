@@ -18,6 +18,7 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class UnzipComponent;
+class ZipComponent;
 
 class frmUnzip : public QMainWindow, public kasto::Hauptfenster
 {
@@ -139,7 +140,7 @@ protected:
 private:
     void oeffnen();
     void zeigeDateienCaption();
-    void jedeMarkierteZeile(const std::function<void(const QString &)> &call);
+    void jedeMarkierteZeile(UnzipComponent *component, const std::function<void(const QString &)> &call);
     bool entpacken(Knopfgruppe group, const std::function<void()> &work);
     void testen(const std::function<void()> &work);
     bool nichtsMarkiert(const QString &meldung);
@@ -150,6 +151,14 @@ private:
     void setupComponent(UnzipComponent *component);
     void enable(Knopfgruppe group, bool on);
     bool imVorgang(const std::function<void()> &work);
+    // What one use of "Entfernen" did.
+    struct Entfernung {
+        bool entfernt = false; // a removal was asked of the component
+        bool geleert = false;  // it emptied the archive and removed the file
+    };
+    Entfernung markierteEntfernen(ZipComponent *zip);
+    Entfernung alleEntfernen(ZipComponent *zip, const QString &muster, bool alle);
+    void entfernenAbschliessen(const Entfernung &e);
     static bool beschaeftigt();
     void fertig();
     // Runs one component call; an error thrown by it becomes a message and `false`.

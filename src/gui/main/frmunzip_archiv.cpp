@@ -16,6 +16,7 @@
 #include <QHeaderView>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -71,6 +72,7 @@ void frmUnzip::setupComponent(UnzipComponent *component)
     connect(component, &UnzipComponent::Progress, this,
             [this](qint64 current, qint64 total, const QString &) { VFunzip_Progress(current, total); });
     component->idle = [] { kasto::ui::doEvents(); };
+    component->abbruch = [] { return kasto::Vorgang::abbruchGewuenscht(); };
     component->passwortFrage = [this](const kasto::engine::LesePasswortFrage &f) {
         return kasto::frageLesePasswort(this, f);
     };
@@ -242,8 +244,11 @@ bool frmUnzip::guarded(const std::function<void()> &work)
 }
 
 // Calls the component once per ticked row, from the top; the rows are read afresh each time.
-void frmUnzip::jedeMarkierteZeile(const std::function<void(const QString &)> &call)
+// The rows are one action: "Ja, alle" / "Nein, keine" and a password that worked hold for all.
+void frmUnzip::jedeMarkierteZeile(UnzipComponent *component, const std::function<void(const QString &)> &call)
 {
+    component->beginneAktion();
+    const auto ende = qScopeGuard([component] { component->beendeAktion(); });
     for (int i = 0; i < ListView1->topLevelItemCount() && !kasto::Vorgang::abbruchGewuenscht(); ++i) {
         const QTreeWidgetItem *row = ListView1->topLevelItem(i);
         if (row->checkState(Name) == Qt::Checked)
@@ -299,7 +304,7 @@ void frmUnzip::Command1_Click()
     if (beschaeftigt() || nichtsMarkiert(u"Es sind keine Dateien zum Entpacken ausgewählt !"_s))
         return;
     if (!entpacken(Knopfgruppe::BeimEntpacken,
-                   [this] { jedeMarkierteZeile([this](const QString &n) { VFunzip1->ExtractFile(n); }); }))
+                   [this] { jedeMarkierteZeile(VFunzip1, [this](const QString &n) { VFunzip1->ExtractFile(n); }); }))
         return;
     enable(Knopfgruppe::BeimEntpacken, true);
     fertig();
@@ -329,5 +334,5 @@ void frmUnzip::mnuTest_Click()
 {
     if (beschaeftigt() || nichtsMarkiert(u"Es ist keine Datei(en) zum Testen ausgewählt !"_s))
         return;
-    testen([this] { jedeMarkierteZeile([this](const QString &n) { VFunzip2->ExtractFile(n); }); });
+    testen([this] { jedeMarkierteZeile(VFunzip2, [this](const QString &n) { VFunzip2->ExtractFile(n); }); });
 }

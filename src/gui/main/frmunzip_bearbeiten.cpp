@@ -19,8 +19,6 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
-#include <optional>
-
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -92,55 +90,79 @@ void frmUnzip::Command3_Click()
     const QString muster = dlg ? dlg->Text1->text().trimmed() : QString();
 
     ref();
-    std::optional<kasto::Vorgang> vorgang(std::in_place, this, m_abbrechen);
-    bool entfernt = false; // a removal ran in this use
-    if (modus == 0) {
-        if (markierteZeilen() == 0) {
-            vorgang.reset();
-            kasto::ui::MsgBox(this, u"Es sind keine Dateien zum Entfernen ausgewählt !"_s, kasto::ui::Buttons::Ok,
-                              kasto::ui::Icon::Exclamation, u"Kasto-Nachricht"_s);
-            enable(Knopfgruppe::BeimEntfernen, true);
-            normalPointer();
-            return;
-        }
-        // From the bottom up, so the rows still to visit keep their places.
-        for (int i = ListView1->topLevelItemCount() - 1; i >= 0 && !vorgang->abgebrochen(); --i) {
-            QTreeWidgetItem *row = ListView1->topLevelItem(i);
-            if (row->checkState(0) != Qt::Checked)
-                continue;
-            // Each call is judged by its own report, never by the one before.
-            setStatusText(QString());
-            guarded([&] { zip->DeleteFiles(eintragName(row), kasto::engine::Angabe::Name); });
-            entfernt = true;
-            const QString t = statusText();
-            if (t.startsWith(u"deleting"_s) || t.contains(u"empty"_s))
-                delete row;
-        }
-    } else if (modus == 1 || modus == 2) {
-        const QString frage = modus == 1
-            ? u"Sollen wirklich alle Dateien des Archivs "_s + kasto::ArchivPfad + u" gelöscht werden ?"_s
-            : u"Sollen wirklich alle Dateien mit der Dateiendung: "_s + muster
-                  + u" aus dem Archiv gelöscht werden ?"_s;
-        if (kasto::ui::MsgBox(this, frage, kasto::ui::Buttons::YesNo, kasto::ui::Icon::Question,
-                              u"Kasto Kontrollabfrage"_s)
-            == kasto::ui::Answer::Yes) {
-            guarded([&] { zip->DeleteFiles(modus == 1 ? u"*.*"_s : muster, kasto::engine::Angabe::Muster); });
-            entfernt = true;
-            ListView1->clear();
-            guarded([this] { VFunzip1->ListArchive(); });
-        } else {
-            setStatusText(u"Es wurden keine Dateien entfernt. "_s);
-        }
+    if (modus == 0 && markierteZeilen() == 0) {
+        kasto::ui::MsgBox(this, u"Es sind keine Dateien zum Entfernen ausgewählt !"_s, kasto::ui::Buttons::Ok,
+                          kasto::ui::Icon::Exclamation, u"Kasto-Nachricht"_s);
+        enable(Knopfgruppe::BeimEntfernen, true);
+        normalPointer();
+        return;
     }
-    vorgang.reset();
+    Entfernung e;
+    imVorgang([&] {
+        if (modus == 0)
+            e = markierteEntfernen(zip);
+        else if (modus == 1 || modus == 2)
+            e = alleEntfernen(zip, modus == 1 ? u"*.*"_s : muster, modus == 1);
+    });
+    entfernenAbschliessen(e);
+}
 
-    if (ListView1->topLevelItemCount() > 0) {
+// Each ticked row from the bottom up, so the rows still to visit keep their places; a row goes
+// when the component's report confirms its removal.
+frmUnzip::Entfernung frmUnzip::markierteEntfernen(ZipComponent *zip)
+{
+    Entfernung e;
+    for (int i = ListView1->topLevelItemCount() - 1; i >= 0 && !kasto::Vorgang::abbruchGewuenscht(); --i) {
+        QTreeWidgetItem *row = ListView1->topLevelItem(i);
+        if (row->checkState(0) != Qt::Checked)
+            continue;
+        // Each call is judged by its own report, never by the one before.
+        setStatusText(QString());
+        zip->DeleteFiles(eintragName(row), kasto::engine::Angabe::Name);
+        e.entfernt = true;
+        e.geleert = e.geleert || zip->ergebnis().archivGeloescht;
+        const QString t = statusText();
+        if (t.startsWith(u"deleting"_s) || t.contains(u"empty"_s))
+            delete row;
+    }
+    return e;
+}
+
+// "*.*" or the pattern of the remove window, after the question. A removal that failed leaves
+// the archive and the list as they were; the status bar says why.
+frmUnzip::Entfernung frmUnzip::alleEntfernen(ZipComponent *zip, const QString &muster, bool alle)
+{
+    const QString frage = alle ? u"Sollen wirklich alle Dateien des Archivs "_s + kasto::ArchivPfad
+                                     + u" gelöscht werden ?"_s
+                               : u"Sollen wirklich alle Dateien mit der Dateiendung: "_s + muster
+                                     + u" aus dem Archiv gelöscht werden ?"_s;
+    Entfernung e;
+    if (kasto::ui::MsgBox(this, frage, kasto::ui::Buttons::YesNo, kasto::ui::Icon::Question,
+                          u"Kasto Kontrollabfrage"_s)
+        != kasto::ui::Answer::Yes) {
+        setStatusText(u"Es wurden keine Dateien entfernt. "_s);
+        return e;
+    }
+    e.entfernt = true;
+    if (!zip->DeleteFiles(muster, kasto::engine::Angabe::Muster))
+        return e;
+    e.geleert = zip->ergebnis().archivGeloescht;
+    ListView1->clear();
+    VFunzip1->ListArchive();
+    return e;
+}
+
+void frmUnzip::entfernenAbschliessen(const Entfernung &e)
+{
+    if (ListView1->topLevelItemCount() > 0 || (e.entfernt && !e.geleert)) {
+        // Rows left, or a removal that did not empty the archive (it failed, or was cancelled):
+        // the archive stays open; the status bar keeps the component's report.
         enable(Knopfgruppe::BeimEntfernen, true);
         normalPointer();
         zeigeDateienCaption();
         setStatusText(statusText() + kFertig);
-    } else if (entfernt) {
-        QFile::remove(kasto::ArchivPfad); // the component may have removed it already
+    } else if (e.entfernt) {
+        QFile::remove(kasto::ArchivPfad); // the component removed the emptied archive already
         enable(Knopfgruppe::Archiv, false);
         enable(Knopfgruppe::Anfang, true);
         setStatusText(u"Alle Dateien des Archivs "_s + kasto::ArchivPfad

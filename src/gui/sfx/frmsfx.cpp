@@ -199,11 +199,14 @@ void frmSFX::umwandeln(Richtung richtung)
         const kasto::Vorgang vorgang(this, m_abbrechen);
         if (!vorgang.gestartet())
             return;
-        e = nachSfx ? kasto::ZipNachSfx(quelle, ziel, fortschritt) : kasto::SfxNachZip(quelle, ziel, fortschritt);
+        const auto abbruch = [] { return kasto::Vorgang::abbruchGewuenscht(); };
+        e = nachSfx ? kasto::ZipNachSfx(quelle, ziel, fortschritt, abbruch)
+                    : kasto::SfxNachZip(quelle, ziel, fortschritt, abbruch);
     }
     setCursor(Qt::ArrowCursor);
     if (!e.ok)
-        kasto::ui::MsgBox(this, e.fehler, kasto::ui::Buttons::Ok, kasto::ui::Icon::Exclamation);
+        kasto::ui::MsgBox(this, e.fehler, kasto::ui::Buttons::Ok,
+                          e.abgebrochen ? kasto::ui::Icon::Information : kasto::ui::Icon::Exclamation);
 }
 
 void frmSFX::Command5_Click()

@@ -330,7 +330,8 @@ class tst_Stoerungen : public QObject
             r.first = stand(w, ui);
             std::unique_ptr<Stoerer> s(stoeren ? new Stoerer : nullptr);
             starten(op, w, ui);
-            QCoreApplication::processEvents(); // the closes that waited for the end
+            // Back in the loop the operation started from: the closes that waited for its end.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             r.second = stand(w, ui);
             [&] {
                 QVERIFY(!kasto::Vorgang::laeuft());

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -126,8 +127,37 @@ private slots:
             QVERIFY(f.w.isVisible());
             QCOMPARE(v.abgebrochen(), ja);
         }
-        QCoreApplication::processEvents();
+        // The close waits until control is back in the loop the operation ran from.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(f.w.isVisible(), !ja);
+    }
+
+    // A window asked to close during its operation may still show a message right after it (in a
+    // nested event loop): it must not be destroyed under that message.
+    void schliessenNichtInVerschachtelterSchleife()
+    {
+        ScriptedUi ui;
+        ui.boxAnswers << kasto::ui::Answer::Yes;
+        QPointer<QWidget> w = new QWidget;
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->show();
+        bool unterMeldung = false;
+        QEventLoop programm; // the program's own loop, in which a click starts the operation
+        QTimer::singleShot(0, &programm, [&] {
+            {
+                Vorgang v(w);
+                w->close();
+            }
+            QEventLoop meldung; // what a message box runs
+            QTimer::singleShot(10, &meldung, &QEventLoop::quit);
+            meldung.exec();
+            unterMeldung = w && w->isVisible();
+            QTimer::singleShot(10, &programm, &QEventLoop::quit);
+        });
+        programm.exec();
+        QVERIFY(unterMeldung);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!w);
     }
 
     // The operation's own questions open new windows, and those take input.

@@ -5,7 +5,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
-#include <QTimer>
 #include <QWidget>
 
 using namespace Qt::StringLiterals;
@@ -46,6 +45,30 @@ bool istEingabe(QEvent::Type t)
         return false;
     }
 }
+
+// Closes the windows whose closing had to wait for an operation. It is deleted (and closes them)
+// once control is back in the event loop that started the operation: not in a nested loop of a
+// message the operation's window still shows after it, which would destroy that window under it.
+class Schliesser : public QObject
+{
+public:
+    explicit Schliesser(QList<QPointer<QWidget>> fenster)
+        : m_fenster(std::move(fenster))
+    {
+    }
+    ~Schliesser() override
+    {
+        for (const QPointer<QWidget> &w : std::as_const(m_fenster)) {
+            if (w)
+                w->close();
+        }
+    }
+    Schliesser(const Schliesser &) = delete;
+    Schliesser &operator=(const Schliesser &) = delete;
+
+private:
+    QList<QPointer<QWidget>> m_fenster;
+};
 
 } // namespace
 
@@ -120,11 +143,8 @@ Vorgang::~Vorgang()
     qApp->removeEventFilter(m_waechter);
     delete m_waechter;
     s_laufend = nullptr;
-    // The windows whose closing waited for the end: closed once control is back in the event loop.
-    for (const QPointer<QWidget> &w : std::as_const(m_spaeterSchliessen)) {
-        if (w)
-            QTimer::singleShot(0, w, [w] { w->close(); });
-    }
+    if (!m_spaeterSchliessen.isEmpty())
+        (new Schliesser(m_spaeterSchliessen))->deleteLater();
 }
 
 bool Vorgang::laeuft()

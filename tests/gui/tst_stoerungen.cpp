@@ -462,6 +462,9 @@ private slots:
         const Baum &nachher = r.second.dateien;
         for (auto it = vorher.cbegin(); it != vorher.cend(); ++it)
             QVERIFY2(nachher.value(it.key()) == it.value(), qPrintable(it.key()));
+        // The list still shows the archive, which is as it was (a listing stopped is another story).
+        if (op != Op::Oeffnen)
+            QCOMPARE(r.second.zeilen, r.first.zeilen);
         for (auto it = nachher.cbegin(); it != nachher.cend(); ++it) {
             if (vorher.contains(it.key()))
                 continue;

@@ -332,15 +332,20 @@ void frmZip::dateiarten()
     beenden(ok);
 }
 
-// Adding and listing the archive again, as the program's one operation: "Abbrechen" and Escape
-// cancel it, every other command waits. False when nothing was added.
+// Adding, then listing the archive again, each as the program's one operation: "Abbrechen" and
+// Escape cancel it, every other command waits. A cancelled add still lists the archive, which is
+// as it was. False when nothing was added.
 bool frmZip::hinzufuegen(const std::function<bool()> &add, bool warteText)
 {
-    const kasto::Vorgang vorgang(this, m_abbrechen);
-    if (!vorgang.gestartet())
-        return false;
-    kasto::ui::doEvents();
-    const bool ok = add();
+    bool ok = false;
+    {
+        const kasto::Vorgang vorgang(this, m_abbrechen);
+        if (!vorgang.gestartet())
+            return false;
+        kasto::ui::doEvents();
+        ok = add();
+    }
+    const kasto::Vorgang auflisten(this, m_abbrechen);
     hauptfensterAuffrischen(warteText);
     return ok;
 }

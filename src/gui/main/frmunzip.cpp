@@ -144,8 +144,13 @@ frmUnzip::frmUnzip(QWidget *parent)
     m_abbrechen = new QPushButton(u"Abbrechen"_s, StatusBar1);
     m_abbrechen->setObjectName(u"Abbrechen"_s);
     m_abbrechen->setToolTip(u"Bricht den laufenden Vorgang ab (Esc)"_s);
-    m_abbrechen->setFlat(true);
-    m_abbrechen->setFixedHeight(kBarHeight);
+    {
+        QFont klein = m_abbrechen->font();
+        klein.setPointSizeF(klein.pointSizeF() * 0.85);
+        m_abbrechen->setFont(klein);
+    }
+    m_abbrechen->setStyleSheet(u"QPushButton { padding: 0px 8px; }"_s);
+    m_abbrechen->setFixedHeight(kBarHeight - 1);
     m_abbrechen->hide();
     StatusBar1->addPermanentWidget(m_abbrechen);
 

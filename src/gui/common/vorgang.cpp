@@ -7,6 +7,8 @@
 #include <QKeyEvent>
 #include <QWidget>
 
+#include <new>
+
 using namespace Qt::StringLiterals;
 
 namespace kasto {
@@ -143,8 +145,10 @@ Vorgang::~Vorgang()
     qApp->removeEventFilter(m_waechter);
     delete m_waechter;
     s_laufend = nullptr;
-    if (!m_spaeterSchliessen.isEmpty())
-        (new Schliesser(m_spaeterSchliessen))->deleteLater();
+    if (!m_spaeterSchliessen.isEmpty()) {
+        if (auto *s = new (std::nothrow) Schliesser(m_spaeterSchliessen))
+            s->deleteLater();
+    }
 }
 
 bool Vorgang::laeuft()

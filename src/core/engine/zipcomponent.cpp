@@ -345,13 +345,10 @@ bool ZipComponent::oeffnenFehler(int code)
 // Leading bytes that the offsets already count (an adjusted SFX) would be lost by a change.
 bool ZipComponent::vorspannPasst(qint64 vorspann)
 {
-    QFile f(m_zipFile);
-    if (vorspann > 0 || !f.open(QIODevice::ReadOnly))
+    const QFileInfo info(m_zipFile);
+    if (vorspann > 0 || !info.isReadable() || info.size() == 0 || beginntWieZip(m_zipFile))
         return true;
-    const QByteArray kopf = f.read(4);
-    if (f.size() > 0 && kopf != QByteArrayView("PK\3\4") && kopf != QByteArrayView("PK\5\6"))
-        return fehler(Grund::Vorspann, texte::schreibFehler(m_zipFile, texte::grundVorspann()));
-    return true;
+    return fehler(Grund::Vorspann, texte::schreibFehler(m_zipFile, texte::grundVorspann()));
 }
 
 // The ZIP part of an archive with leading bytes, copied into `arbeit` for libzip to change. False

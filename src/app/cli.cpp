@@ -39,7 +39,7 @@ bool abbruchGewuenscht()
 
 std::function<bool()> abbruchHandler()
 {
-    return [] { return abbruchGewuenscht(); };
+    return &abbruchGewuenscht;
 }
 
 static QList<Command> allCommands()

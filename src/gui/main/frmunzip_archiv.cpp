@@ -71,8 +71,8 @@ void frmUnzip::setupComponent(UnzipComponent *component)
     connect(component, &UnzipComponent::StatusText, this, &frmUnzip::setStatusText);
     connect(component, &UnzipComponent::Progress, this,
             [this](qint64 current, qint64 total, const QString &) { VFunzip_Progress(current, total); });
-    component->idle = [] { kasto::ui::doEvents(); };
-    component->abbruch = [] { return kasto::Vorgang::abbruchGewuenscht(); };
+    component->idle = &kasto::ui::doEvents;
+    component->abbruch = &kasto::Vorgang::abbruchGewuenscht;
     component->passwortFrage = [this](const kasto::engine::LesePasswortFrage &f) {
         return kasto::frageLesePasswort(this, f);
     };

@@ -199,9 +199,8 @@ void frmSFX::umwandeln(Richtung richtung)
         const kasto::Vorgang vorgang(this, m_abbrechen);
         if (!vorgang.gestartet())
             return;
-        const auto abbruch = [] { return kasto::Vorgang::abbruchGewuenscht(); };
-        e = nachSfx ? kasto::ZipNachSfx(quelle, ziel, fortschritt, abbruch)
-                    : kasto::SfxNachZip(quelle, ziel, fortschritt, abbruch);
+        e = nachSfx ? kasto::ZipNachSfx(quelle, ziel, fortschritt, &kasto::Vorgang::abbruchGewuenscht)
+                    : kasto::SfxNachZip(quelle, ziel, fortschritt, &kasto::Vorgang::abbruchGewuenscht);
     }
     setCursor(Qt::ArrowCursor);
     if (!e.ok)

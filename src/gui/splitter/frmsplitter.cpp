@@ -11,7 +11,6 @@
 #include "core/splitter/splitter.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -139,7 +138,7 @@ frmSplitter::frmSplitter(QWidget *parent)
     m_abbrechen->setToolTip(u"Bricht den laufenden Vorgang ab (Esc); es bleibt nichts Halbes zurück."_s);
     m_abbrechen->setGeometry(kClientWidth - 92, 365, 88, 21);
     m_abbrechen->hide();
-    abbruch = [] { return kasto::Vorgang::abbruchGewuenscht(); };
+    abbruch = &kasto::Vorgang::abbruchGewuenscht;
 
     File1 = new QListWidget(this);
     File1->setObjectName(u"File1"_s);
@@ -413,15 +412,6 @@ void frmSplitter::hilfezeileAnpassen()
     schmal(Label8);
 }
 
-void frmSplitter::closeEvent(QCloseEvent *e)
-{
-    // The split and join loops run inside this window; it must outlive them.
-    if (m_busy) {
-        e->ignore();
-        return;
-    }
-    QWidget::closeEvent(e);
-}
 
 void frmSplitter::mouseMoveEvent(QMouseEvent *e)
 {
@@ -638,7 +628,7 @@ void frmSplitter::Command1_Click()
         Label11->setText(u"Dateifragmente: %1 von %2"_s.arg(k).arg(gesamt));
         me_refresh();
     };
-    a.pause = [] { kasto::ui::doEvents(); };
+    a.pause = &kasto::ui::doEvents;
     a.abbruch = abbruch;
 
     sp::SplitErgebnis e;
@@ -754,7 +744,7 @@ void frmSplitter::Command4_Click()
         Label5->setText(u"add Fragment: %1 von %2"_s.arg(nummer > 0 ? nummer : i + 1).arg(List1->count()));
         me_refresh();
     };
-    a.pause = [] { kasto::ui::doEvents(); };
+    a.pause = &kasto::ui::doEvents;
     a.abbruch = abbruch;
 
     sp::JoinErgebnis e;
@@ -842,7 +832,7 @@ void frmSplitter::Command7_Click()
     kasto::ArchivPfad = pfad;
     hourglass();
     sp::CrcAuftrag a;
-    a.pause = [] { kasto::ui::doEvents(); };
+    a.pause = &kasto::ui::doEvents;
     a.abbruch = abbruch;
     sp::CrcErgebnis e;
     if (!imVorgang([&] { e = sp::dateiCrc(oCRC, pfad, a); })) {

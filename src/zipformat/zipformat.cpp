@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+
 namespace kasto::zipformat {
 
 namespace {
@@ -71,16 +72,12 @@ Fehler kopfPruefen(Bytes bytes, size_t laenge, uint32_t signatur)
 
 } // namespace
 
-std::optional<size_t> endeKandidat(Bytes ende, size_t vor)
+std::optional<size_t> endeKandidat(Bytes ende, size_t ab)
 {
     const size_t n = ende.size();
-    if (n < kEndeLaenge)
-        return std::nullopt;
-    // No comment is longer than kKommentarMax: a record further back cannot reach the end.
-    const size_t unten = n > kEndeLaenge + kKommentarMax ? n - kEndeLaenge - kKommentarMax : 0;
-    for (size_t i = std::min(vor, n - kEndeLaenge + 1); i-- > unten;) {
+    for (size_t i = ab; n >= kEndeLaenge && i <= n - kEndeLaenge; ++i) {
         const uint8_t *p = ende.data() + i;
-        if (le32(p) == kSigEnde && i + kEndeLaenge + le16(p + 20) == n)
+        if (le32(p) == kSigEnde && le16(p + 20) <= n - kEndeLaenge - i)
             return i;
     }
     return std::nullopt;
@@ -104,6 +101,7 @@ EndeErgebnis endeLesen(Bytes ende, uint64_t dateiGroesse, size_t index)
     e.anzahl = le16(p + 10);
     e.cdGroesse = le32(p + 12);
     e.cdOffset = le32(p + 16);
+    e.kommentarLaenge = le16(p + 20);
 
     // ZIP64: the locator sits right before the record, the ZIP64 end record right before that.
     constexpr size_t davor = kLocator64Laenge + kEnde64Laenge;
@@ -131,15 +129,63 @@ EndeErgebnis endeLesen(Bytes ende, uint64_t dateiGroesse, size_t index)
     return r;
 }
 
-EndeErgebnis endeFinden(Bytes ende, uint64_t dateiGroesse)
+namespace {
+
+enum class Da : uint8_t { Ja, Nein, Unbekannt };
+
+// Whether the central directory of `e` is where its record says. Prefers the offsets as stored
+// (libzip's reading: an archive may have a gap in front of its end record); else the directory
+// stands directly in front of the record, behind leading bytes.
+bool verzeichnisPruefen(Ende &e, Bytes ende, uint64_t dateiGroesse, ZentralDa zentralDa, void *kontext)
 {
-    EndeErgebnis r;
-    if (ende.size() > dateiGroesse) {
-        r.fehler = Fehler::BereichFalsch;
-        return r;
+    if (e.anzahl == 0 || e.cdGroesse == 0)
+        return e.anzahl == 0 && e.cdGroesse == 0;
+    // Every entry needs a header of at least the fixed length.
+    if (e.anzahl > e.cdGroesse / kZentralLaenge)
+        return false;
+    const uint64_t spanAnfang = dateiGroesse - ende.size();
+    const auto zentralAn = [&](uint64_t pos) {
+        if (pos >= spanAnfang) {
+            const uint64_t i = pos - spanAnfang;
+            return i + 4 <= ende.size() && le32(ende.data() + i) == kSigZentral ? Da::Ja : Da::Nein;
+        }
+        if (!zentralDa)
+            return Da::Unbekannt;
+        return zentralDa(kontext, pos) ? Da::Ja : Da::Nein;
+    };
+    if (e.vorspann != 0 && zentralAn(e.cdOffset) == Da::Ja) {
+        e.vorspann = 0;
+        return true;
     }
-    const std::optional<size_t> i = endeKandidat(ende, ende.size());
-    return i ? endeLesen(ende, dateiGroesse, *i) : r;
+    return zentralAn(e.vorspann + e.cdOffset) != Da::Nein;
+}
+
+} // namespace
+
+EndeErgebnis endeFinden(Bytes ende, uint64_t dateiGroesse, ZentralDa zentralDa, void *kontext)
+{
+    EndeErgebnis gewaehlt;
+    if (ende.size() > dateiGroesse) {
+        gewaehlt.fehler = Fehler::BereichFalsch;
+        return gewaehlt;
+    }
+    EndeErgebnis fehler;
+    size_t kommentarEnde = 0; // in `ende`: where the comment of the chosen record ends
+    for (std::optional<size_t> i = endeKandidat(ende, 0); i; i = endeKandidat(ende, *i + 1)) {
+        // An archive hidden in the comment of another is not the archive.
+        if (gewaehlt.fehler == Fehler::Keiner && *i < kommentarEnde)
+            continue;
+        EndeErgebnis r = endeLesen(ende, dateiGroesse, *i);
+        if (r.fehler == Fehler::Keiner && !verzeichnisPruefen(r.ende, ende, dateiGroesse, zentralDa, kontext))
+            r.fehler = Fehler::Beschaedigt;
+        if (r.fehler != Fehler::Keiner) {
+            fehler = r;
+            continue;
+        }
+        gewaehlt = r;
+        kommentarEnde = *i + kEndeLaenge + r.ende.kommentarLaenge;
+    }
+    return gewaehlt.fehler == Fehler::Keiner ? gewaehlt : fehler;
 }
 
 Zentral zentralLesen(Bytes bytes)
@@ -180,6 +226,32 @@ Lokal lokalLesen(Bytes bytes)
     l.nameLaenge = le16(p + 26);
     l.extraLaenge = le16(p + 28);
     return l;
+}
+
+Bereich datenBereich(const ZentralDaten &z, size_t eintrag)
+{
+    Bereich b{z.lokalOffset, UINT64_MAX, eintrag};
+    const uint64_t laenge = z.kompGroesse + kLokalLaenge;
+    if (laenge >= kLokalLaenge && b.anfang <= UINT64_MAX - laenge)
+        b.ende = b.anfang + laenge;
+    return b;
+}
+
+std::optional<Ueberlappung> ueberlappungFinden(std::span<Bereich> bereiche)
+{
+    std::sort(bereiche.begin(), bereiche.end(), [](const Bereich &a, const Bereich &b) {
+        return a.anfang != b.anfang ? a.anfang < b.anfang : a.eintrag < b.eintrag;
+    });
+    // Sorted by start, a range overlaps an earlier one exactly when it starts before the furthest
+    // end so far.
+    const Bereich *weitester = nullptr;
+    for (const Bereich &b : bereiche) {
+        if (weitester && b.anfang < weitester->ende)
+            return Ueberlappung{weitester->eintrag, b.eintrag};
+        if (!weitester || b.ende > weitester->ende)
+            weitester = &b;
+    }
+    return std::nullopt;
 }
 
 } // namespace kasto::zipformat

@@ -44,8 +44,8 @@ inline constexpr size_t kKommentarMax = 0xFFFF;
 
 enum class Fehler : uint8_t {
     Keiner,
-    KeinEnde,      // no End of Central Directory record whose comment reaches the end of the file
-    Beschaedigt,   // the central directory would lie outside the bytes before its end record
+    KeinEnde,      // no End of Central Directory record whose comment fits into the file
+    Beschaedigt,   // the central directory would lie outside the bytes before its end record, or is not where the record says
     Abgeschnitten, // the bytes end inside the record
     Signatur,      // another record, or none, stands at that place
     BereichFalsch, // the span does not fit the file: longer than it, or too short to read ZIP64
@@ -69,6 +69,7 @@ struct Ende {
     uint64_t cdGroesse = 0;
     uint64_t cdOffset = 0;     // as stored: counted from the start of the ZIP data
     uint64_t vorspann = 0;     // bytes in front of the ZIP data whose offsets were not adjusted
+    uint16_t kommentarLaenge = 0;
 };
 
 struct EndeErgebnis {
@@ -78,17 +79,24 @@ struct EndeErgebnis {
 
 // In all of these `ende` holds the last bytes of a file of `dateiGroesse` bytes.
 
-// The records that may end the archive: the signature and a comment that reaches exactly to the
-// end of the file. Searches backwards from the index `vor` (exclusive): ende.size() for the last
-// one, then the index found before.
-std::optional<size_t> endeKandidat(Bytes ende, size_t vor);
+// The next record, from the index `ab` on, that may end an archive: the signature and a comment
+// that fits into the file. Bytes after the comment are allowed (junk appended to an archive).
+std::optional<size_t> endeKandidat(Bytes ende, size_t ab);
 
 // The numbers of the record at `index` in `ende`, taken from the ZIP64 end record when its locator
-// and that record stand right in front of it.
+// and that record stand right in front of it. `vorspann` assumes the central directory ends where
+// the end record (or the ZIP64 one) begins.
 EndeErgebnis endeLesen(Bytes ende, uint64_t dateiGroesse, size_t index);
 
-// The archive's end: the last candidate of the file.
-EndeErgebnis endeFinden(Bytes ende, uint64_t dateiGroesse);
+// Whether a central directory file header starts at `position` of the file. The reader asks only
+// for positions in front of the span it was given; the caller reads its file.
+using ZentralDa = bool (*)(void *kontext, uint64_t position);
+
+// The archive's end, as libzip and unzip find it: of the candidates whose central directory is
+// where the record says (at its offset, or directly in front of the record behind leading bytes),
+// the last one that does not lie inside the comment of an earlier one. Without `zentralDa` only
+// positions inside the span can be checked; others are taken on trust.
+EndeErgebnis endeFinden(Bytes ende, uint64_t dateiGroesse, ZentralDa zentralDa = nullptr, void *kontext = nullptr);
 
 // ---------------------------------------------------------------- entry headers
 
@@ -141,5 +149,26 @@ struct Lokal {
 
 // The local file header at the start of `bytes` (its first kLokalLaenge bytes are enough).
 Lokal lokalLesen(Bytes bytes);
+
+// ---------------------------------------------------------------- overlapping entries
+
+// The bytes of the file an entry takes at least, in the offsets of its archive: its local header's
+// fixed part and its compressed data. Name and extra field of the local header may make it longer,
+// so two honest entries never overlap in these ranges.
+struct Bereich {
+    uint64_t anfang = 0;
+    uint64_t ende = 0; // exclusive; UINT64_MAX when the numbers overflow
+    size_t eintrag = 0;
+};
+Bereich datenBereich(const ZentralDaten &z, size_t eintrag);
+
+struct Ueberlappung {
+    size_t erster = 0; // the entries, as given in Bereich::eintrag
+    size_t zweiter = 0;
+};
+
+// Two entries whose ranges overlap (a zip bomb's trick: one local header used twice, or data
+// quoted in another's), or none. Sorts `bereiche` by their start.
+std::optional<Ueberlappung> ueberlappungFinden(std::span<Bereich> bereiche);
 
 } // namespace kasto::zipformat

@@ -60,6 +60,13 @@ QByteArray ende64(quint64 anzahl, quint64 cdGroesse, quint64 cdOffset, quint64 p
          + le(cdGroesse, 8) + le(cdOffset, 8) + "PK\6\7" + le(0, 4) + le(position, 8) + le(1, 4);
 }
 
+// The check endeFinden asks for positions in front of its span, over the whole file in memory.
+bool zentralImSpeicher(void *kontext, uint64_t position)
+{
+    const auto *datei = static_cast<const QByteArray *>(kontext);
+    return datei->mid(qsizetype(position), 4) == QByteArrayView("PK\1\2");
+}
+
 QByteArray extraFeld(quint16 id, const QByteArray &daten)
 {
     return le(id, 2) + le(quint64(daten.size()), 2) + daten;
@@ -154,12 +161,12 @@ private slots:
         QTest::newRow("empty archive") << QString() << ende(0, 0, 0) << 0 << Fehler::Keiner << 0LL << 0LL << false;
 
         // The longest comment: the tail starts exactly at the ZIP64 end record.
-        const QByteArray vor = testutil::randomBytes(7, 2) + QByteArray(10, 'd') + QByteArray(92, 'c');
+        const QByteArray vor = testutil::randomBytes(7, 2) + QByteArray(10, 'd') + "PK\1\2" + QByteArray(88, 'c');
         QTest::newRow("ZIP64 by hand, longest comment")
             << QString()
             << vor + ende64(2, 92, 10, quint64(vor.size())) + ende(0xFFFF, kVoll, kVoll, QByteArray(0xFFFF, 'k')) << 0
             << Fehler::Keiner << 7LL << 2LL << true;
-        const QByteArray ohne64 = testutil::randomBytes(100, 3) + QByteArray(46, 'c') + QByteArray(56, 'z')
+        const QByteArray ohne64 = testutil::randomBytes(100, 3) + "PK\1\2" + QByteArray(42, 'c') + QByteArray(56, 'z')
                                 + "PK\6\7" + QByteArray(16, '\0');
         QTest::newRow("locator without ZIP64 end record")
             << QString() << ohne64 + ende(1, 122, 0) << 0 << Fehler::Keiner << 100LL << 1LL << false;
@@ -170,8 +177,8 @@ private slots:
             << QString() << ende(0, 0, 0).left(21) << 0 << Fehler::KeinEnde << 0LL << 0LL << false;
         QTest::newRow("comment cut short")
             << QString() << ende(0, 0, 0, "Kommentar").chopped(1) << 0 << Fehler::KeinEnde << 0LL << 0LL << false;
-        QTest::newRow("comment longer than said")
-            << QString() << ende(0, 0, 0, "Kommentar") + 'x' << 0 << Fehler::KeinEnde << 0LL << 0LL << false;
+        QTest::newRow("bytes after the comment")
+            << QString() << ende(0, 0, 0, "Kommentar") + 'x' << 0 << Fehler::Keiner << 0LL << 0LL << false;
         QTest::newRow("directory beyond the record")
             << QString() << QByteArray(10, 'c') + ende(1, 20, 0) << 0 << Fehler::Beschaedigt << 0LL << 0LL << false;
         QTest::newRow("directory offset beyond the record")
@@ -179,6 +186,25 @@ private slots:
         QTest::newRow("ZIP64 size + offset overflow")
             << QString() << QByteArray(100, 'c') + ende64(1, 2, ~0ULL, 100) + ende(1, kVoll, kVoll) << 0
             << Fehler::Beschaedigt << 0LL << 0LL << false;
+        QTest::newRow("more entries than the directory can hold")
+            << QString() << QByteArray(100, 'c') + "PK\1\2" + QByteArray(42, 'c') + ende(2, 46, 100) << 0
+            << Fehler::Beschaedigt << 0LL << 0LL << false;
+
+        // What libzip, unzip and 7-Zip read, built from a real archive.
+        const QString zip = u"libzip"_s;
+        QTest::newRow("junk after the archive") << zip << QByteArray("Anhang nach dem Archiv") << 0
+                                                << Fehler::Keiner << 0LL << 3LL << false;
+        QTest::newRow("junk before and after") << zip << QByteArray("Anhang") << 3000 << Fehler::Keiner << 3000LL
+                                               << 3LL << false;
+        QTest::newRow("gap before the end record")
+            << zip << QByteArray("gap:Lücke vor dem Endsatz") << 0 << Fehler::Keiner << 0LL << 3LL << false;
+        QTest::newRow("another archive in the comment")
+            << zip << QByteArray("comment:") + ende(0, 0, 0) << 0 << Fehler::Keiner << 0LL << 3LL << false;
+        QTest::newRow("another archive in the comment, leading bytes")
+            << zip << QByteArray("comment:PK\1\2") + QByteArray(42, 'c') + ende(1, 46, 0) << 500 << Fehler::Keiner
+            << 500LL << 3LL << false;
+        QTest::newRow("false record in the data, real one behind")
+            << zip << QByteArray("Anhang") + ende(1, 46, 0) << 0 << Fehler::Keiner << 0LL << 3LL << false;
     }
 
     void endeFinden()
@@ -193,13 +219,30 @@ private slots:
         QTemporaryDir dir;
         if (macher == u"zip -fz"_s && !testutil::haveProgram(u"zip"_s))
             QSKIP("Vergleichsprogramm zip fehlt");
-        if (!macher.isEmpty())
+        // With a maker, `datei` says what is done to its archive: bytes appended after it, a gap
+        // put in front of its end record ("gap:"), or bytes appended to its comment ("comment:").
+        QByteArray zusatz;
+        if (!macher.isEmpty()) {
+            zusatz = datei;
             datei = archivVon(macher, dir);
+        }
         QVERIFY(!datei.isEmpty());
+        if (zusatz.startsWith("gap:")) {
+            const qsizetype e = datei.lastIndexOf("PK\5\6");
+            datei.insert(e, zusatz.mid(4));
+        } else if (zusatz.startsWith("comment:")) {
+            const QByteArray anhang = zusatz.mid(8);
+            const qsizetype e = datei.lastIndexOf("PK\5\6");
+            const quint64 alt = quint64(uchar(datei[e + 20])) | (quint64(uchar(datei[e + 21])) << 8);
+            datei.replace(e + 20, 2, le(alt + quint64(anhang.size()), 2));
+            datei += anhang;
+        } else {
+            datei += zusatz;
+        }
         datei.prepend(testutil::randomBytes(stub, 6));
 
         const QByteArray tail = datei.right(qsizetype(zf::endeBereich(quint64(datei.size()))));
-        const zf::EndeErgebnis r = zf::endeFinden(bytesVon(tail), quint64(datei.size()));
+        const zf::EndeErgebnis r = zf::endeFinden(bytesVon(tail), quint64(datei.size()), zentralImSpeicher, &datei);
         QCOMPARE(r.fehler, fehler);
         if (fehler != Fehler::Keiner)
             return;
@@ -209,32 +252,36 @@ private slots:
         QCOMPARE(e.zip64, zip64);
         QCOMPARE(datei.mid(qsizetype(e.position), 4), QByteArray("PK\5\6"));
         QCOMPARE(datei.mid(qsizetype(e.endePosition), 4), zip64 ? QByteArray("PK\6\6") : QByteArray("PK\5\6"));
-        QCOMPARE(e.vorspann + e.cdOffset + e.cdGroesse, e.endePosition);
+        if (!zusatz.startsWith("gap:"))
+            QCOMPARE(e.vorspann + e.cdOffset + e.cdGroesse, e.endePosition);
         if (!macher.isEmpty()) {
             QCOMPARE(datei.mid(qsizetype(e.vorspann), 4), QByteArray("PK\3\4"));
             QCOMPARE(datei.mid(qsizetype(e.vorspann + e.cdOffset), 4), QByteArray("PK\1\2"));
         }
     }
 
-    // Every record that could end the file is a candidate, the last one first; endeFinden takes it.
-    // An end record inside the comment of another is one of them.
+    // Every record whose comment fits is a candidate, front to back. One inside the comment of
+    // another is not taken; without the outer one it would be.
     void endeKandidaten()
     {
         const QByteArray innen = ende(0, 0, 0, "x");
-        const QByteArray datei = QByteArray(30, 'c') + ende(1, 30, 0, innen);
+        const QByteArray datei = QByteArray(46, 'c') + ende(1, 46, 0, innen);
         const zf::Bytes b = bytesVon(datei);
-        const std::optional<size_t> erster = zf::endeKandidat(b, b.size());
+        const std::optional<size_t> erster = zf::endeKandidat(b, 0);
         QVERIFY(erster);
-        QCOMPARE(*erster, size_t(datei.size() - innen.size()));
-        const std::optional<size_t> zweiter = zf::endeKandidat(b, *erster);
+        QCOMPARE(*erster, size_t(46));
+        const std::optional<size_t> zweiter = zf::endeKandidat(b, *erster + 1);
         QVERIFY(zweiter);
-        QCOMPARE(*zweiter, size_t(30));
-        QVERIFY(!zf::endeKandidat(b, *zweiter));
+        QCOMPARE(*zweiter, size_t(datei.size() - innen.size()));
+        QVERIFY(!zf::endeKandidat(b, *zweiter + 1));
 
-        QCOMPARE(zf::endeFinden(b, b.size()).ende.position, quint64(*erster));
-        const zf::EndeErgebnis aussen = zf::endeLesen(b, b.size(), *zweiter);
+        // The outer directory is not a directory: then the inner record is the end.
+        QCOMPARE(zf::endeFinden(b, b.size()).ende.position, quint64(*zweiter));
+        QByteArray mitVerzeichnis = datei;
+        mitVerzeichnis.replace(0, 4, "PK\1\2");
+        const zf::EndeErgebnis aussen = zf::endeFinden(bytesVon(mitVerzeichnis), b.size());
         QCOMPARE(aussen.fehler, Fehler::Keiner);
-        QCOMPARE(aussen.ende.vorspann, quint64(0));
+        QCOMPARE(aussen.ende.position, quint64(*erster));
         QCOMPARE(aussen.ende.anzahl, quint64(1));
     }
 

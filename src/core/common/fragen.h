@@ -33,8 +33,18 @@ struct SchreibPasswortAntwort {
     Verschluesselung verfahren = Verschluesselung::Aes256;
 };
 
+// "Trotzdem entpacken?" for an entry that would grow far beyond what packed data usually do (the
+// sign of a zip bomb). True: extract it anyway.
+struct VerhaeltnisFrage {
+    QString archiv;
+    QString eintrag;
+    qint64 groesse = 0; // declared, unpacked
+    qint64 gepackt = 0;
+};
+
 using LesePasswortHandler = std::function<LesePasswortAntwort(const LesePasswortFrage &)>;
 using SchreibPasswortHandler = std::function<SchreibPasswortAntwort(const SchreibPasswortFrage &)>;
+using VerhaeltnisHandler = std::function<bool(const VerhaeltnisFrage &)>;
 using UeberschreibenHandler = std::function<Ueberschreiben(const QString &filePath)>;
 // Lets pending window events run during long work (the window sets it to ui::doEvents).
 using IdleHandler = std::function<void()>;

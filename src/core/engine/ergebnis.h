@@ -16,6 +16,9 @@ enum class Grund {
     Beschaedigt,       // archive damaged or cut short
     Crc,
     Daten,             // compressed data damaged
+    Groesse,           // the data are longer or shorter than the entry declares
+    Verhaeltnis,       // would grow far beyond its packed size, and nobody said yes
+    KeinPlatz,         // the declared sizes do not fit into the target's free space
     FalschesPasswort,
     KeinPasswort,      // none given: the question was cancelled or nobody could be asked
     Verfahren,         // compression method not supported

@@ -109,6 +109,37 @@ inline QString grundKeinZip() { return u"kein ZIP-Archiv"_s; }
 inline QString grundNichtGefunden() { return u"Datei nicht gefunden"_s; }
 inline QString grundNichtLesbar() { return u"Datei nicht lesbar"_s; }
 inline QString grundBeschaedigt() { return u"Archiv beschädigt oder abgeschnitten"_s; }
+inline QString grundUeberlappung(const QString &a, const QString &b)
+{
+    return u"Archiv beschädigt: die Daten von „%1“ und „%2“ überlappen sich (mögliche ZIP-Bombe)"_s.arg(a, b);
+}
+inline QString grundReichtInsVerzeichnis(const QString &eintrag)
+{
+    return u"Archiv beschädigt: die Daten von „%1“ reichen ins Inhaltsverzeichnis (mögliche ZIP-Bombe)"_s.arg(eintrag);
+}
+inline QString grundZuLang(qint64 angegeben)
+{
+    return u"Größe stimmt nicht: mehr Daten als die angegebenen %1 Bytes"_s.arg(angegeben);
+}
+inline QString grundZuKurz(qint64 gelesen, qint64 angegeben)
+{
+    return u"Größe stimmt nicht: %1 statt %2 Bytes"_s.arg(gelesen).arg(angegeben);
+}
+inline QString grundVerhaeltnis(qint64 gepackt, qint64 groesse)
+{
+    return u"würde aus %1 gepackten Bytes %2 Bytes machen (mehr als 1000:1, mögliche ZIP-Bombe)"_s.arg(gepackt).arg(groesse);
+}
+inline QString keinPlatz(const QString &ordner, qint64 noetig, qint64 frei)
+{
+    return u"Fehler: Nicht genug Platz in %1: die Einträge brauchen %2 Bytes, frei sind %3 Bytes."_s.arg(ordner)
+        .arg(noetig)
+        .arg(frei);
+}
+inline QString grundVerzeichnisUneindeutig() { return u"Archiv beschädigt: Inhaltsverzeichnis nicht eindeutig"_s; }
+inline QString grundKeinLokalerKopf()
+{
+    return u"Archiv beschädigt: die Einträge stehen nicht dort, wo das Inhaltsverzeichnis sie nennt"_s;
+}
 inline QString grundVerfahren() { return u"Kompressionsverfahren nicht unterstützt"_s; }
 inline QString grundVerschluesselung() { return u"Verschlüsselung nicht unterstützt"_s; }
 inline QString grundSymlink() { return u"Ziel liegt hinter einem symbolischen Link"_s; }

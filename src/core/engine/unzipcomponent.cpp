@@ -3,15 +3,18 @@
 #include "core/common/zieldatei.h"
 #include "core/common/zwischenhalt.h"
 #include "core/engine/statustexte.h"
+#include "core/engine/verzeichnis.h"
 #include "core/engine/zipzugriff.h"
 #include "zipformat/zipformat.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QStorageInfo>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <span>
 #include <fcntl.h>
@@ -75,8 +78,15 @@ ZipHandle oeffne(const QString &zipFile, qint64 *vorspann, Ergebnis *fehler)
     }
     int code = ZIP_ER_OK;
     ZipHandle za = oeffneLesend(zipFile, vorspann, &code);
-    if (!za)
+    if (!za) {
         fehler->scheitert(grundVonZip(code), texte::archivFehler(zipFile, grund(code)), code);
+        return za;
+    }
+    const QString befund = verzeichnisPruefen(zipFile, *vorspann, za.get());
+    if (!befund.isEmpty()) {
+        fehler->scheitert(Grund::Beschaedigt, texte::archivFehler(zipFile, befund));
+        return {};
+    }
     return za;
 }
 
@@ -85,6 +95,18 @@ struct Auswahl {
     QList<zip_uint64_t> indizes;
     qint64 bytes = 0;
 };
+
+// Sizes from an archive are numbers of a stranger's: added without overflow, stopping at the largest.
+constexpr qint64 kGroessteZahl = std::numeric_limits<qint64>::max();
+qint64 begrenzt(zip_uint64_t n)
+{
+    return n > zip_uint64_t(kGroessteZahl) ? kGroessteZahl : qint64(n);
+}
+qint64 summe(qint64 a, zip_uint64_t b)
+{
+    const qint64 n = begrenzt(b);
+    return n > kGroessteZahl - a ? kGroessteZahl : a + n;
+}
 
 Auswahl waehle(zip_t *za, const QStringList *names)
 {
@@ -95,7 +117,7 @@ Auswahl waehle(zip_t *za, const QStringList *names)
             continue;
         zip_stat_t st;
         if (zip_stat_index(za, zip_uint64_t(i), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE))
-            a.bytes += qint64(st.size);
+            a.bytes = summe(a.bytes, st.size);
         a.indizes << zip_uint64_t(i);
     }
     return a;
@@ -108,7 +130,8 @@ struct Eintrag {
     QString name;
     QString rel;  // path below the target; "" when the name is refused
     QString ziel; // file or folder written; "" when testing
-    qint64 size = 0;
+    qint64 size = 0;    // declared
+    qint64 gepackt = 0; // declared
     bool verschluesselt = false;
     bool ordner = false;
 };
@@ -151,6 +174,7 @@ private:
     EintragErgebnis schritt(const Eintrag &e);
     std::optional<EintragErgebnis> bereiteZielVor(const Eintrag &e);
     bool passwortDa(const Eintrag &e);
+    bool verhaeltnisErlaubt(const Eintrag &e) const;
     EintragErgebnis lies(const Eintrag &e);
     int kopiere(const Eintrag &e, zip_file_t *zf, ZielDatei *out, kasto::KopierErgebnis *k);
     int pruefeCode(const Eintrag &e, int code, qint64 gelesen);
@@ -181,6 +205,7 @@ private:
     QByteArray m_passwort;
     bool m_passwortFalsch = false;
     bool m_passwortGut = false;
+    bool m_zuLang = false; // the entry's data ran on past its declared size
 };
 
 UnzipComponent::Lauf::Lauf(UnzipComponent &u, zip_t *za, const QString &root, qint64 total)
@@ -215,7 +240,7 @@ bool UnzipComponent::Lauf::eintrag(zip_uint64_t index)
         return false;
     }
     melde(r);
-    m_done += e.size;
+    m_done = summe(m_done, zip_uint64_t(e.size));
     return true;
 }
 
@@ -225,7 +250,8 @@ Eintrag UnzipComponent::Lauf::beschreibe(zip_uint64_t index) const
     e.index = index;
     e.name = eintragName(m_za, index);
     zip_stat_index(m_za, index, 0, &e.st);
-    e.size = (e.st.valid & ZIP_STAT_SIZE) ? qint64(e.st.size) : 0;
+    e.size = (e.st.valid & ZIP_STAT_SIZE) ? begrenzt(e.st.size) : 0;
+    e.gepackt = (e.st.valid & ZIP_STAT_COMP_SIZE) ? begrenzt(e.st.comp_size) : 0;
     e.verschluesselt = (e.st.valid & ZIP_STAT_ENCRYPTION_METHOD) && e.st.encryption_method != ZIP_EM_NONE;
     e.ordner = e.name.endsWith(u'/') || e.name.endsWith(u'\\');
     e.rel = sichererPfad(e.name);
@@ -243,6 +269,8 @@ EintragErgebnis UnzipComponent::Lauf::schritt(const Eintrag &e)
     if (m_test && e.ordner)
         return fertig(e);
     if (!m_test) {
+        if (!verhaeltnisErlaubt(e))
+            return fehler(e, Grund::Verhaeltnis, texte::eintragFehler(e.name, texte::grundVerhaeltnis(e.gepackt, e.size)));
         if (auto r = bereiteZielVor(e))
             return *r;
     }
@@ -278,6 +306,14 @@ std::optional<EintragErgebnis> UnzipComponent::Lauf::bereiteZielVor(const Eintra
     return std::nullopt;
 }
 
+// An entry that would grow far more than packed data do is written only with the user's yes.
+bool UnzipComponent::Lauf::verhaeltnisErlaubt(const Eintrag &e) const
+{
+    if (e.ordner || e.size <= verhaeltnisAb || e.gepackt > e.size / verhaeltnisGrenze)
+        return true;
+    return m_u.verhaeltnisFrage && m_u.verhaeltnisFrage({m_u.m_zipFile, e.name, e.size, e.gepackt});
+}
+
 bool UnzipComponent::Lauf::passwortDa(const Eintrag &e)
 {
     if (!e.verschluesselt)
@@ -306,6 +342,7 @@ EintragErgebnis UnzipComponent::Lauf::lies(const Eintrag &e)
         return fehler(e, Grund::Schreiben, texte::zielFehler(e.ziel, out.errorString()));
     }
     kasto::KopierErgebnis k;
+    m_zuLang = false;
     int code = zf ? kopiere(e, zf, m_test ? nullptr : &out, &k) : zip_error_code_zip(zip_get_error(m_za));
     // Stopped in the middle: `out` drops what was written; the password is not judged by a part.
     if (k.status == kasto::KopierStatus::Abgebrochen)
@@ -313,8 +350,12 @@ EintragErgebnis UnzipComponent::Lauf::lies(const Eintrag &e)
     code = pruefeCode(e, code, k.kopiert);
     if (k.status == kasto::KopierStatus::SchreibFehler)
         return lesefehler(e, Grund::Schreiben, out.errorString());
+    if (m_zuLang)
+        return lesefehler(e, Grund::Groesse, texte::grundZuLang(e.size));
     if (code != ZIP_ER_OK)
         return lesefehler(e, grundVonZip(code), grund(code), code);
+    if (k.status == kasto::KopierStatus::ZuKurz)
+        return lesefehler(e, Grund::Groesse, texte::grundZuKurz(k.kopiert, e.size));
     if (m_test)
         return fertig(e);
     if (!out.commit())
@@ -323,7 +364,9 @@ EintragErgebnis UnzipComponent::Lauf::lies(const Eintrag &e)
     return fertig(e);
 }
 
-// Reads to the end and checks the close: only then is the CRC known to be right.
+// Reads exactly the declared size, then once more: only at the end of the data does libzip check
+// the CRC, and data that run on past the declared size are refused (their CRC may even be
+// right). zip_fclose's verdict counts too.
 int UnzipComponent::Lauf::kopiere(const Eintrag &e, zip_file_t *zf, ZielDatei *out, kasto::KopierErgebnis *k)
 {
     int code = ZIP_ER_OK;
@@ -334,6 +377,7 @@ int UnzipComponent::Lauf::kopiere(const Eintrag &e, zip_file_t *zf, ZielDatei *o
         return r;
     };
     kasto::KopierAuftrag auftrag;
+    auftrag.anzahl = e.size;
     auftrag.block = blockSize;
     auftrag.puffer = std::span<char>(m_puffer.data(), size_t(m_puffer.size()));
     auftrag.nachBlock = [this, &e](qint64, qint64 bisher) {
@@ -341,6 +385,11 @@ int UnzipComponent::Lauf::kopiere(const Eintrag &e, zip_file_t *zf, ZielDatei *o
         return m_halt.jetzt();
     };
     *k = kasto::kopieren(lesen, out ? kasto::schreiberIn(*out) : kasto::Schreiben(), auftrag);
+    if (k->status == kasto::KopierStatus::Ok) {
+        char mehr = 0;
+        if (lesen(&mehr, 1) > 0)
+            m_zuLang = true;
+    }
     const int c = zip_fclose(zf);
     return code == ZIP_ER_OK ? c : code;
 }
@@ -535,6 +584,10 @@ bool UnzipComponent::extract(const QStringList *names)
         root = QDir::cleanPath(QDir(m_targetFolder).absolutePath());
         if (!QDir().mkpath(root))
             return scheitern(Grund::Ordner, texte::zielFehler(root, texte::grundOrdner()));
+        // Sizes a stranger declared that cannot fit are refused before anything is written.
+        const QStorageInfo platz(root);
+        if (platz.isValid() && platz.bytesAvailable() >= 0 && auswahl.bytes > platz.bytesAvailable())
+            return scheitern(Grund::KeinPlatz, texte::keinPlatz(root, auswahl.bytes, platz.bytesAvailable()));
     }
     Lauf lauf(*this, za.get(), root, auswahl.bytes);
     for (const zip_uint64_t index : auswahl.indizes) {

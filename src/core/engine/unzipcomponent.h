@@ -40,12 +40,20 @@ public:
     void beginneAktion();
     void beendeAktion();
 
+    // Entries above this size that grow more than this ratio need verhaeltnisFrage's yes. Deflate
+    // reaches at most about 1030:1, on data of one repeated byte.
+    static constexpr qint64 verhaeltnisAb = qint64(16) << 20;
+    static constexpr qint64 verhaeltnisGrenze = 1000;
+
     // What the last call left: success or the reason, its text, the counts and each entry's problem.
     const kasto::engine::Ergebnis &ergebnis() const { return m_ergebnis; }
 
     // Seams, see fragen.h.
     kasto::engine::LesePasswortHandler passwortFrage;
     kasto::engine::UeberschreibenHandler ueberschreibenFrage;
+    // Asked before an entry whose declared size exceeds verhaeltnisGrenze() times its packed size
+    // is written (tests read it anyway). Without a handler such an entry is refused.
+    kasto::engine::VerhaeltnisHandler verhaeltnisFrage;
     kasto::engine::IdleHandler idle;
     // Asked between entries and between blocks of an entry (ListArchive: every 256 entries). A
     // stop ends the call with Grund::Abgebrochen: files finished stay, the one begun is removed.

@@ -11,26 +11,44 @@
 #include <nettle/pbkdf2.h>
 
 #include <array>
+#include <limits>
 #include <cstring>
 
 using namespace Qt::StringLiterals;
 
 namespace kasto::engine {
 
+namespace {
+
+// For the end record search: whether a central directory header starts at that place.
+bool zentralInDatei(void *kontext, uint64_t position)
+{
+    auto *f = static_cast<QFile *>(kontext);
+    return position <= uint64_t(std::numeric_limits<qint64>::max()) && f->seek(qint64(position))
+           && f->read(4) == QByteArrayView("PK\1\2");
+}
+
+} // namespace
+
+zipformat::EndeErgebnis endeInDatei(QFile &f)
+{
+    const quint64 size = quint64(f.size());
+    const qint64 tailLen = qint64(zipformat::endeBereich(size));
+    if (!f.seek(qint64(size) - tailLen))
+        return {};
+    const QByteArray tail = f.read(tailLen);
+    if (tail.size() != tailLen)
+        return {};
+    const zipformat::Bytes bytes(reinterpret_cast<const uint8_t *>(tail.constData()), size_t(tail.size()));
+    return zipformat::endeFinden(bytes, size, zentralInDatei, &f);
+}
+
 qint64 vorspannBytes(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return -1;
-    const qint64 size = f.size();
-    const qint64 tailLen = qint64(zipformat::endeBereich(quint64(size)));
-    if (!f.seek(size - tailLen))
-        return -1;
-    const QByteArray tail = f.read(tailLen);
-    if (tail.size() != tailLen)
-        return -1;
-    const zipformat::Bytes bytes(reinterpret_cast<const uint8_t *>(tail.constData()), size_t(tail.size()));
-    const zipformat::EndeErgebnis ende = zipformat::endeFinden(bytes, quint64(size));
+    const zipformat::EndeErgebnis ende = endeInDatei(f);
     return ende.fehler == zipformat::Fehler::Keiner ? qint64(ende.ende.vorspann) : -1;
 }
 
@@ -41,10 +59,15 @@ ZipHandle oeffneLesend(const QString &path, qint64 *vorspann, int *zipFehler)
         *zipFehler = QFileInfo::exists(path) ? ZIP_ER_OPEN : ZIP_ER_NOENT;
         return {};
     }
+    // libzip reads every archive whose offsets are right (also with bytes after it, or a gap in
+    // front of its end record); only what it takes for no archive may have leading bytes.
     const QByteArray local = QFile::encodeName(path);
+    ZipHandle direkt(zip_open(local.constData(), ZIP_RDONLY, zipFehler));
+    if (direkt || (*zipFehler != ZIP_ER_NOZIP && *zipFehler != ZIP_ER_INCONS))
+        return direkt;
     const qint64 leading = vorspannBytes(path);
     if (leading <= 0)
-        return ZipHandle(zip_open(local.constData(), ZIP_RDONLY, zipFehler));
+        return {};
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t *src = zip_source_file_create(local.constData(), zip_uint64_t(leading), -1, &error);

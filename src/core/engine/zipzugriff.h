@@ -2,6 +2,9 @@
 // Shared plumbing of the two components: opening archives (also with leading bytes), libzip
 // errors as German reasons, entry-name safety and name matching.
 
+#include "zipformat/zipformat.h"
+
+#include <QFile>
 #include <QRegularExpression>
 #include <QString>
 #include <memory>
@@ -18,6 +21,9 @@ struct ZipDiscard {
 };
 // An open archive. zip_close is called by hand (its result matters); the deleter only discards.
 using ZipHandle = std::unique_ptr<zip_t, ZipDiscard>;
+
+// The end of the archive in an open file (see zipformat::endeFinden).
+zipformat::EndeErgebnis endeInDatei(QFile &f);
 
 // Bytes before the ZIP data (an SFX stub), from the End of Central Directory record (ZIP64 too).
 // -1 when no such record was found.

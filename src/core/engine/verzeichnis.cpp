@@ -1,0 +1,75 @@
+#include "core/engine/verzeichnis.h"
+
+#include "core/engine/statustexte.h"
+#include "core/engine/zipzugriff.h"
+#include "zipformat/zipformat.h"
+
+#include <QFile>
+
+#include <vector>
+
+namespace zf = kasto::zipformat;
+
+namespace kasto::engine {
+
+namespace {
+
+QByteArray lesenAn(QFile &f, uint64_t position, uint64_t laenge)
+{
+    if (position > uint64_t(f.size()) || laenge > uint64_t(f.size()) - position || !f.seek(qint64(position)))
+        return {};
+    QByteArray b = f.read(qint64(laenge));
+    return b.size() == qint64(laenge) ? b : QByteArray();
+}
+
+zf::Bytes bytesVon(const QByteArray &b)
+{
+    return {reinterpret_cast<const uint8_t *>(b.constData()), size_t(b.size())};
+}
+
+} // namespace
+
+QString verzeichnisPruefen(const QString &path, qint64 vorspann, zip_t *za)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return texte::grundNichtLesbar();
+    const zf::EndeErgebnis fund = endeInDatei(f);
+    const zip_int64_t anzahl = zip_get_num_entries(za, 0);
+    // libzip and this reader must see the same directory; where they do not, nobody can say
+    // which entries the archive holds.
+    if (fund.fehler != zf::Fehler::Keiner || fund.ende.vorspann != uint64_t(vorspann)
+        || fund.ende.anzahl != uint64_t(anzahl))
+        return texte::grundVerzeichnisUneindeutig();
+    const zf::Ende &ende = fund.ende;
+    const QByteArray cd = lesenAn(f, ende.vorspann + ende.cdOffset, ende.cdGroesse);
+    if (cd.size() != qint64(ende.cdGroesse))
+        return texte::grundBeschaedigt();
+
+    std::vector<zf::Bereich> bereiche;
+    bereiche.reserve(size_t(anzahl));
+    zf::Bytes rest = bytesVon(cd);
+    for (zip_int64_t i = 0; i < anzahl; ++i) {
+        const zf::Zentral z = zf::zentralLesen(rest);
+        const char *name = zip_get_name(za, zip_uint64_t(i), ZIP_FL_ENC_RAW);
+        if (z.fehler != zf::Fehler::Keiner || !name || std::string_view(name).size() != z.name.size()
+            || std::string_view(name).compare(0, z.name.size(), reinterpret_cast<const char *>(z.name.data()),
+                                              z.name.size())
+                   != 0)
+            return texte::grundVerzeichnisUneindeutig();
+        const zf::Bereich b = zf::datenBereich(z.daten, size_t(i));
+        if (b.ende > ende.cdOffset)
+            return texte::grundReichtInsVerzeichnis(eintragName(za, zip_uint64_t(i)));
+        bereiche.push_back(b);
+        rest = rest.subspan(z.laenge);
+    }
+    if (const auto u = zf::ueberlappungFinden(bereiche))
+        return texte::grundUeberlappung(eintragName(za, u->erster), eintragName(za, u->zweiter));
+    // The first entry's local header must stand where the directory says; offsets that are all
+    // wrong by the same amount otherwise show up as a riddle for every entry.
+    if (!bereiche.empty() && lesenAn(f, ende.vorspann + bereiche.front().anfang, 4) != QByteArrayView("PK\3\4"))
+        return texte::grundKeinLokalerKopf();
+    return {};
+}
+
+} // namespace kasto::engine

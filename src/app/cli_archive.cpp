@@ -28,6 +28,7 @@ struct Optionen {
     QString passwort;
     bool passwortGesetzt = false;
     bool ja = false;
+    bool ohneVerhaeltnisGrenze = false;
     bool rekursiv = false, system = false, ohnePfade = false;
     QString verschluesselung;  // "", "aes", "zipcrypto"
 };
@@ -45,6 +46,8 @@ bool parse(const QStringList &args, Optionen *o, Art art)
             o->passwortGesetzt = true;
         } else if (a == u"--yes"_s) {
             o->ja = true;
+        } else if (art == Art::Lesen && a == u"--no-ratio-limit"_s) {
+            o->ohneVerhaeltnisGrenze = true;
         } else if (mitAdd && a == u"--recurse"_s) {
             o->rekursiv = true;
         } else if (mitAdd && a == u"--system"_s) {
@@ -146,6 +149,8 @@ void richteEin(UnzipComponent &u, const Optionen &o, Bericht &b)
     };
     const bool ja = o.ja;
     u.ueberschreibenFrage = [ja](const QString &) { return ja ? Ueberschreiben::Ja : Ueberschreiben::Nein; };
+    if (o.ohneVerhaeltnisGrenze)
+        u.verhaeltnisFrage = [](const VerhaeltnisFrage &) { return true; };
 }
 
 int cmdList(const Command &c, const QStringList &args)
@@ -264,8 +269,10 @@ QList<Command> archiveCommands()
     QList<Command> cmds{
         {u"list"_s, u"ARCHIV"_s, u"Listet die Einträge: Name, Größe, gepackt, Ratio, Datum (Tabs)."_s, {}},
         {u"test"_s, u"ARCHIV [EINTRAG…] [--password PW]"_s, u"Prüft die Einträge auf Fehler."_s, {}},
-        {u"extract"_s, u"ARCHIV ORDNER [EINTRAG…] [--password PW] [--yes]"_s,
-         u"Entpackt Einträge in den Ordner (--yes: vorhandene Dateien überschreiben)."_s, {}},
+        {u"extract"_s, u"ARCHIV ORDNER [EINTRAG…] [--password PW] [--yes] [--no-ratio-limit]"_s,
+         u"Entpackt Einträge in den Ordner (--yes: vorhandene Dateien überschreiben; --no-ratio-limit: auch "
+         u"Einträge über 16 MiB, die mehr als 1000-fach wachsen)."_s,
+         {}},
         {u"add"_s, u"ARCHIV PFAD… [--recurse] [--system] [--no-paths] [--encrypt aes|zipcrypto] [--password PW]"_s,
          u"Fügt Dateien hinzu (Datei, Ordner oder Ordner/Muster)."_s, {}},
         {u"delete"_s, u"ARCHIV [NAME…] [--muster MUSTER]…"_s,

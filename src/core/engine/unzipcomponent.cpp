@@ -334,6 +334,10 @@ bool UnzipComponent::Lauf::passwortDa(const Eintrag &e)
 // the entry was read intact.
 EintragErgebnis UnzipComponent::Lauf::lies(const Eintrag &e)
 {
+    // Stored data are the entry: their length must be its size (libzip only calls it damaged).
+    if (!e.verschluesselt && e.st.comp_method == ZIP_CM_STORE && e.gepackt != e.size)
+        return lesefehler(e, Grund::Groesse,
+                          e.gepackt > e.size ? texte::grundZuLang(e.size) : texte::grundZuKurz(e.gepackt, e.size));
     zip_file_t *zf = e.verschluesselt ? zip_fopen_index_encrypted(m_za, e.index, 0, m_passwort.constData())
                                       : zip_fopen_index(m_za, e.index, 0);
     ZielDatei out(e.ziel);

@@ -6,6 +6,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <vector>
 
 namespace zf = kasto::zipformat;
@@ -48,6 +49,8 @@ QString verzeichnisPruefen(const QString &path, qint64 vorspann, zip_t *za)
 
     std::vector<zf::Bereich> bereiche;
     bereiche.reserve(size_t(anzahl));
+    uint64_t ersterKopf = UINT64_MAX;
+    QString insVerzeichnis;
     zf::Bytes rest = bytesVon(cd);
     for (zip_int64_t i = 0; i < anzahl; ++i) {
         const zf::Zentral z = zf::zentralLesen(rest);
@@ -58,17 +61,22 @@ QString verzeichnisPruefen(const QString &path, qint64 vorspann, zip_t *za)
                    != 0)
             return texte::grundVerzeichnisUneindeutig();
         const zf::Bereich b = zf::datenBereich(z.daten, size_t(i));
-        if (b.ende > ende.cdOffset)
-            return texte::grundReichtInsVerzeichnis(eintragName(za, zip_uint64_t(i)));
+        if (b.ende > ende.cdOffset && insVerzeichnis.isEmpty())
+            insVerzeichnis = texte::grundReichtInsVerzeichnis(eintragName(za, zip_uint64_t(i)));
+        ersterKopf = std::min(ersterKopf, b.anfang);
         bereiche.push_back(b);
         rest = rest.subspan(z.laenge);
     }
+    // The first entry's local header must stand where the directory says; offsets that are all
+    // wrong by the same amount (a directory offset that lies) otherwise show up as a riddle for
+    // every entry.
+    if (!bereiche.empty() && ersterKopf < ende.cdOffset
+        && lesenAn(f, ende.vorspann + ersterKopf, 4) != QByteArrayView("PK\3\4"))
+        return texte::grundKeinLokalerKopf();
+    if (!insVerzeichnis.isEmpty())
+        return insVerzeichnis;
     if (const auto u = zf::ueberlappungFinden(bereiche))
         return texte::grundUeberlappung(eintragName(za, u->erster), eintragName(za, u->zweiter));
-    // The first entry's local header must stand where the directory says; offsets that are all
-    // wrong by the same amount otherwise show up as a riddle for every entry.
-    if (!bereiche.empty() && lesenAn(f, ende.vorspann + bereiche.front().anfang, 4) != QByteArrayView("PK\3\4"))
-        return texte::grundKeinLokalerKopf();
     return {};
 }
 

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -140,6 +141,16 @@ engine::SchreibPasswortAntwort frageSchreibPasswort(QWidget *owner, const engine
                                                : engine::Verschluesselung::Aes256;
     }
     return a;
+}
+
+bool frageVerhaeltnis(QWidget *owner, const engine::VerhaeltnisFrage &frage)
+{
+    const QLocale de(QLocale::German);
+    const QString text = u"„%1“ würde aus %2 gepackten Bytes %3 Bytes machen, mehr als das 1000-fache. So wachsen "
+                         u"gewöhnliche Dateien nicht; das Archiv könnte eine ZIP-Bombe sein, die den Datenträger "
+                         u"füllt.\n\nTrotzdem entpacken?"_s.arg(frage.eintrag, de.toString(frage.gepackt),
+                                                                de.toString(frage.groesse));
+    return ui::MsgBox(owner, text, ui::Buttons::YesNo, ui::Icon::Exclamation) == ui::Answer::Yes;
 }
 
 engine::Ueberschreiben frageUeberschreiben(QWidget *owner, const QString &datei)

@@ -54,5 +54,7 @@ public:
 engine::LesePasswortAntwort frageLesePasswort(QWidget *owner, const engine::LesePasswortFrage &frage);
 engine::SchreibPasswortAntwort frageSchreibPasswort(QWidget *owner, const engine::SchreibPasswortFrage &frage);
 engine::Ueberschreiben frageUeberschreiben(QWidget *owner, const QString &datei);
+// "Trotzdem entpacken?" (Ja/Nein) for an entry that grows beyond any usual ratio.
+bool frageVerhaeltnis(QWidget *owner, const engine::VerhaeltnisFrage &frage);
 
 } // namespace kasto

@@ -79,6 +79,9 @@ void frmUnzip::setupComponent(UnzipComponent *component)
     component->ueberschreibenFrage = [this](const QString &datei) {
         return kasto::frageUeberschreiben(this, datei);
     };
+    component->verhaeltnisFrage = [this](const kasto::engine::VerhaeltnisFrage &f) {
+        return kasto::frageVerhaeltnis(this, f);
+    };
 }
 
 // One row per entry, inserted at the top.

@@ -83,8 +83,36 @@ class tst_EngineFremd : public QObject
 {
     Q_OBJECT
 
+    // Entries that share their bytes expand a small archive without end. They are refused as a
+    // whole, before any byte is written.
+    static void bombenZeilen()
+    {
+        const QByteArray kern(1 << 20, '\0');
+        QTest::newRow("Fifield's overlapping entries")
+            << fifield(20, kern) << u"die Daten von „bombe0“ und „bombe1“ überlappen sich (mögliche ZIP-Bombe)"_s;
+
+        QList<rohzip::Eintrag> einKopf{rohzip::deflated("kern", kern)};
+        for (int i = 1; i < 100; ++i) {
+            rohzip::Eintrag e = einKopf.first();
+            e.name = "kern" + QByteArray::number(i);
+            e.lokalOffset = 0;
+            e.lokalSchreiben = false;
+            einKopf << e;
+        }
+        QTest::newRow("one local header, 100 entries") << rohzip::archiv(einKopf) << u"überlappen sich"_s;
+
+        rohzip::Eintrag lang = rohzip::gespeichert("lang.txt", "kurz");
+        lang.kompGroesse = 200;
+        QTest::newRow("data reaching into the directory")
+            << rohzip::archiv({rohzip::gespeichert("a.txt", "a"), lang})
+            << u"die Daten von „lang.txt“ reichen ins Inhaltsverzeichnis"_s;
+        rohzip::Eintrag weit = rohzip::gespeichert("weit.txt", "x");
+        weit.lokalOffset = 0xFFFFFFF0;
+        QTest::newRow("local header beyond the file") << rohzip::archiv({weit}) << u"reichen ins Inhaltsverzeichnis"_s;
+    }
+
 private slots:
-    // Bytes around an archive: libzip's reading wins, leading bytes are found only where it sees
+    // Bytes around an archive, and zip bombs. Around: libzip's reading wins, leading bytes are found only where it sees
     // no archive, and an archive inside the comment is not the archive.
     void fundort_data()
     {
@@ -113,6 +141,7 @@ private slots:
         QTest::newRow("directory offset too large")
             << a.left(e + 16) + rohzip::le(quint64(a.indexOf("PK\1\2")) + 7, 4) + a.mid(e + 20)
             << u"Archiv beschädigt oder abgeschnitten"_s;
+        bombenZeilen();
     }
 
     void fundort()
@@ -134,51 +163,6 @@ private slots:
             QCOMPARE(u.ergebnis().grund, Grund::Beschaedigt);
             QVERIFY(baum(tmp.filePath(u"aus"_s)).isEmpty());
         }
-    }
-
-    // Entries that share their bytes expand a small archive without end. They are refused as a
-    // whole, before any byte is written.
-    void bomben_data()
-    {
-        QTest::addColumn<QByteArray>("datei");
-        QTest::addColumn<QString>("fehler");
-        const QByteArray kern(1 << 20, '\0');
-        QTest::newRow("Fifield's overlapping entries")
-            << fifield(20, kern) << u"die Daten von „bombe0“ und „bombe1“ überlappen sich (mögliche ZIP-Bombe)"_s;
-
-        QList<rohzip::Eintrag> einKopf{rohzip::deflated("kern", kern)};
-        for (int i = 1; i < 100; ++i) {
-            rohzip::Eintrag e = einKopf.first();
-            e.name = "kern" + QByteArray::number(i);
-            e.lokalOffset = 0;
-            e.lokalSchreiben = false;
-            einKopf << e;
-        }
-        QTest::newRow("one local header, 100 entries") << rohzip::archiv(einKopf) << u"überlappen sich"_s;
-
-        rohzip::Eintrag lang = rohzip::gespeichert("lang.txt", "kurz");
-        lang.kompGroesse = 200;
-        QTest::newRow("data reaching into the directory")
-            << rohzip::archiv({rohzip::gespeichert("a.txt", "a"), lang})
-            << u"die Daten von „lang.txt“ reichen ins Inhaltsverzeichnis"_s;
-        rohzip::Eintrag weit = rohzip::gespeichert("weit.txt", "x");
-        weit.lokalOffset = 0xFFFFFFF0;
-        QTest::newRow("local header beyond the file") << rohzip::archiv({weit}) << u"reichen ins Inhaltsverzeichnis"_s;
-    }
-
-    void bomben()
-    {
-        QFETCH(QByteArray, datei);
-        QFETCH(QString, fehler);
-        QTemporaryDir tmp;
-        const QString zip = tmp.filePath(u"x.zip"_s);
-        QVERIFY(testutil::writeFile(zip, datei));
-        UnzipComponent u;
-        const Lauf l = allesVersuchen(zip, tmp.filePath(u"aus"_s), u);
-        QVERIFY(!l.liste && !l.test && !l.entpackt);
-        QVERIFY2(l.text.contains(fehler), qPrintable(l.text));
-        QCOMPARE(u.ergebnis().grund, Grund::Beschaedigt);
-        QVERIFY(baum(tmp.filePath(u"aus"_s)).isEmpty());
     }
 
     // An entry gives exactly the bytes it declares; more or fewer is damage, tested or extracted,

@@ -9,7 +9,12 @@ export QT_QPA_PLATFORM=offscreen
 cd "$build"
 rm -f Testing/Temporary/LastTest.log
 rc=0
-ctest --output-on-failure --parallel "$(nproc)" "$@" || rc=$?
+# The tests labelled "gross" (entries and files past 4 GiB: minutes, about 10 GB of disk) run only
+# with KASTO_GROSS=1.
+gross=(-LE gross)
+[ "${KASTO_GROSS:-0}" = 1 ] && gross=()
+ctest --output-on-failure --parallel "$(nproc)" "${gross[@]}" "$@" || rc=$?
+[ ${#gross[@]} -eq 0 ] || echo "Not run: the tests labelled gross (past 4 GiB); KASTO_GROSS=1 ./test.sh -L gross runs them"
 
 # A skipped check counts as passed in CTest's summary; name each one with its reason.
 # Qt Test writes them as "SKIP   : tst_x::fn(row) reason".

@@ -85,8 +85,19 @@ QByteArray archiv(const QList<Eintrag> &eintraege, const QByteArray &kommentar, 
             + le(offset > 0xFFFFFFFFu ? 0xFFFFFFFFu : offset, 4) + e.name + e.extraZentral;
     }
     const quint64 cdOffset = quint64(datei.size());
+    const quint64 cdGroesse = quint64(cd.size());
     const quint64 n = quint64(eintraege.size());
-    datei += cd + "PK\5\6" + le(0, 4) + le(n, 2) + le(n, 2) + le(quint64(cd.size()), 4) + le(cdOffset, 4)
+    datei += cd;
+    // Numbers that do not fit the end record go into the ZIP64 end record and its locator.
+    const bool zip64 = n > 0xFFFF || cdOffset > 0xFFFFFFFFu || cdGroesse > 0xFFFFFFFFu;
+    if (zip64) {
+        const quint64 hier = quint64(datei.size());
+        datei += "PK\6\6" + le(44, 8) + le(45, 2) + le(45, 2) + le(0, 8) + le(n, 8) + le(n, 8) + le(cdGroesse, 8)
+               + le(cdOffset, 8) + "PK\6\7" + le(0, 4) + le(hier, 8) + le(1, 4);
+    }
+    const auto k16 = [zip64](quint64 v) { return le(zip64 ? 0xFFFF : v, 2); };
+    const auto k32 = [zip64](quint64 v) { return le(zip64 ? 0xFFFFFFFF : v, 4); };
+    datei += "PK\5\6" + le(0, 4) + k16(n) + k16(n) + k32(cdGroesse) + k32(cdOffset)
            + le(quint64(kommentar.size()), 2) + kommentar;
     return datei;
 }

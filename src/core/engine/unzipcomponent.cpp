@@ -522,8 +522,8 @@ bool UnzipComponent::meldeEintrag(zip_t *za, quint64 i)
     const qsizetype cut = full.lastIndexOf(u'/', full.endsWith(u'/') ? -2 : -1);
     const QString path = full.left(cut + 1);
     const QString name = full.mid(cut + 1);
-    const qint64 size = (st.valid & ZIP_STAT_SIZE) ? qint64(st.size) : 0;
-    const qint64 packed = (st.valid & ZIP_STAT_COMP_SIZE) ? qint64(st.comp_size) : 0;
+    const qint64 size = (st.valid & ZIP_STAT_SIZE) ? begrenzt(st.size) : 0;
+    const qint64 packed = (st.valid & ZIP_STAT_COMP_SIZE) ? begrenzt(st.comp_size) : 0;
     int ratio = 0;
     if (size > 0 && packed < size)
         ratio = int(std::lround(100.0 * double(size - packed) / double(size)));

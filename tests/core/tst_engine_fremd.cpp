@@ -141,6 +141,14 @@ private slots:
         QTest::newRow("directory offset too large")
             << a.left(e + 16) + rohzip::le(quint64(a.indexOf("PK\1\2")) + 7, 4) + a.mid(e + 20)
             << u"Archiv beschädigt oder abgeschnitten"_s;
+        // A ZIP64 end record whose directory size wraps around when added to its offset.
+        const QByteArray z64 = "PK\6\6" + rohzip::le(44, 8) + rohzip::le(45, 2) + rohzip::le(45, 2) + rohzip::le(0, 8)
+                             + rohzip::le(3, 8) + rohzip::le(3, 8) + rohzip::le(0x40, 8) + rohzip::le(~quint64(0) - 0x20, 8)
+                             + "PK\6\7" + rohzip::le(0, 4) + rohzip::le(quint64(e), 8) + rohzip::le(1, 4);
+        QTest::newRow("ZIP64 directory size wraps around")
+            << a.left(e) + z64 + "PK\5\6" + rohzip::le(0, 4) + rohzip::le(0xFFFF, 2) + rohzip::le(0xFFFF, 2)
+                   + rohzip::le(0xFFFFFFFF, 4) + rohzip::le(0xFFFFFFFF, 4) + rohzip::le(0, 2)
+            << u"Archiv beschädigt"_s;
         bombenZeilen();
     }
 

@@ -63,6 +63,13 @@ ZipHandle oeffneLesend(const QString &path, qint64 *vorspann, int *zipFehler)
     // front of its end record); only what it takes for no archive may have leading bytes.
     const QByteArray local = QFile::encodeName(path);
     ZipHandle direkt(zip_open(local.constData(), ZIP_RDONLY, zipFehler));
+    if (!direkt && (*zipFehler == ZIP_ER_SEEK || *zipFehler == ZIP_ER_READ)) {
+        // A file that reads fine but whose numbers lead libzip outside of it is damaged.
+        QFile f(path);
+        char c = 0;
+        if (f.open(QIODevice::ReadOnly) && f.read(&c, 1) == 1)
+            *zipFehler = ZIP_ER_INCONS;
+    }
     if (direkt || (*zipFehler != ZIP_ER_NOZIP && *zipFehler != ZIP_ER_INCONS))
         return direkt;
     const qint64 leading = vorspannBytes(path);

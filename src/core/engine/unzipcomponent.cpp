@@ -27,14 +27,19 @@ namespace {
 
 constexpr qint64 blockSize = qint64(256) * 1024;
 
-// Modification time: from the extended timestamp (Info-ZIP) or the NTFS times (7-Zip) of the
-// central directory when there is one, else the DOS time (2-second steps, local time).
+// Modification time: from the extended timestamp or the older Unix field (Info-ZIP) or the NTFS
+// times (7-Zip) of the central directory when there is one, else the DOS time (2-second steps,
+// local time).
 time_t aenderungsZeit(zip_t *za, zip_uint64_t index, const zip_stat_t &st)
 {
     zip_uint16_t len = 0;
     const zip_uint8_t *d = zip_file_extra_field_get_by_id(za, index, 0x5455, 0, &len, ZIP_FL_CENTRAL);
     if (d && len >= 5 && (d[0] & 1))
         return time_t(qint32(zipformat::le32(d + 1)));
+    // 0x5855: access time, then modification time.
+    d = zip_file_extra_field_get_by_id(za, index, 0x5855, 0, &len, ZIP_FL_CENTRAL);
+    if (d && len >= 8)
+        return time_t(qint32(zipformat::le32(d + 4)));
     d = zip_file_extra_field_get_by_id(za, index, 0x000a, 0, &len, ZIP_FL_CENTRAL);
     if (d && len >= 32 && zipformat::le16(d + 4) == 1 && zipformat::le16(d + 6) >= 24) {
         // 100 ns steps since 1601

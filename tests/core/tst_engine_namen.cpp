@@ -1,11 +1,21 @@
-// Names and kinds of entries from strangers: old Unix times.
+// Names and kinds of entries from strangers: reasons for refused names, control characters kept
+// out of every text, folders by attribute, old Unix times.
 #include "tst_engine_hilfe.h"
 
+#include "core/engine/statustexte.h"
+
 #include <QDateTime>
+#include <QDirIterator>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace enginetest;
+using kasto::engine::EintragErgebnis;
+using kasto::engine::Grund;
+using kasto::engine::Ueberschreiben;
 
 namespace {
 
@@ -17,6 +27,43 @@ QByteArray le32(quint32 v)
     return b;
 }
 
+// Control characters other than those a caller allows (line ends, tabs between fields).
+bool steuerfrei(const QString &text, const QString &erlaubt = QString())
+{
+    return std::none_of(text.cbegin(), text.cend(),
+                        [&](QChar c) { return kasto::istSteuerzeichen(c) && !erlaubt.contains(c); });
+}
+
+using Stand = QMap<QString, QByteArray>;
+
+QByteArray linkText(const QString &pfad)
+{
+    char b[8192];
+    const ssize_t n = readlink(QFile::encodeName(pfad).constData(), b, sizeof b);
+    return QByteArray(b, n < 0 ? 0 : qsizetype(n));
+}
+
+// Everything below `root` as it is, links not followed: "ordner/" → "", file → bytes, link →
+// "-> text".
+Stand stand(const QString &root)
+{
+    Stand out;
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString p = it.next();
+        const QString rel = p.mid(root.size() + 1);
+        const QFileInfo fi(p);
+        if (fi.isSymLink())
+            out.insert(rel, "-> " + linkText(p));
+        else if (fi.isDir())
+            out.insert(rel + u'/', QByteArray());
+        else
+            out.insert(rel, testutil::readFile(p));
+    }
+    return out;
+}
+
 } // namespace
 
 class tst_EngineNamen : public QObject
@@ -24,6 +71,184 @@ class tst_EngineNamen : public QObject
     Q_OBJECT
 
 private slots:
+    // Each refused name has its own reason; nothing of it is written, the good entries are.
+    void gruende_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<bool>("ordner"); // testing passes a folder entry: it has no data to check
+        QTest::addColumn<QString>("text");
+        const auto unsicher = [](const QString &n, const QString &g) {
+            return u"Abgelehnt: unsicherer Name %1 (%2) – nicht entpackt."_s.arg(n, g);
+        };
+        QTest::newRow("empty") << QByteArray() << false << u"Abgelehnt: Eintrag ohne Namen – nicht entpackt."_s;
+        QTest::newRow("slash") << QByteArray("/") << true << unsicher(u"/"_s, u"nur Trennzeichen"_s);
+        QTest::newRow("two slashes") << QByteArray("//") << true << unsicher(u"//"_s, u"nur Trennzeichen"_s);
+        QTest::newRow("backslash") << QByteArray("\\") << true << unsicher(u"\\"_s, u"nur Trennzeichen"_s);
+        QTest::newRow("dot") << QByteArray("./.") << false << unsicher(u"./."_s, u"nur \".\" und Trennzeichen"_s);
+        QTest::newRow("tab") << QByteArray("a\tb.txt") << false
+                             << unsicher(u"a\uFFFDb.txt"_s, u"Steuerzeichen im Namen"_s);
+        QTest::newRow("line feed") << QByteArray("a\nb.txt") << false
+                                   << unsicher(u"a\uFFFDb.txt"_s, u"Steuerzeichen im Namen"_s);
+        QTest::newRow("carriage return") << QByteArray("sub/a\r.txt") << false
+                                         << unsicher(u"sub/a\uFFFD.txt"_s, u"Steuerzeichen im Namen"_s);
+        QTest::newRow("delete") << QByteArray("a\x7f.txt") << false
+                                << unsicher(u"a\uFFFD.txt"_s, u"Steuerzeichen im Namen"_s);
+        QTest::newRow("C1 CSI") << QByteArray("a\xc2\x9b"
+                                              "31m.txt")
+                                << false << unsicher(u"a\uFFFD31m.txt"_s, u"Steuerzeichen im Namen"_s);
+        QTest::newRow("absolute") << QByteArray("/etc/boese") << false
+                                  << unsicher(u"/etc/boese"_s, u"absoluter Pfad"_s);
+        QTest::newRow("drive") << QByteArray("C:\\boese") << false << unsicher(u"C:\\boese"_s, u"Laufwerksangabe"_s);
+        QTest::newRow("parent") << QByteArray("a/../../boese") << false
+                                << unsicher(u"a/../../boese"_s, u"\"..\" im Pfad"_s);
+    }
+    void gruende()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(bool, ordner);
+        QFETCH(QString, text);
+        QTemporaryDir tmp;
+        const QString zip = tmp.filePath(u"n.zip"_s);
+        QVERIFY(baueArchiv(zip, {{"gut1.txt", "eins"}, {name, ordner ? QByteArray() : "BOESE"}, {"gut2.txt", "zwei"}}));
+        UnzipComponent u;
+        Mitschnitt m(u);
+        QList<EintragErgebnis> probleme;
+        connect(&u, &UnzipComponent::EintragProblem, this, [&](const EintragErgebnis &p) { probleme << p; });
+        u.setZipFile(zip);
+        const QString ziel = tmp.filePath(u"ziel"_s);
+        u.setTargetFolder(ziel);
+        QVERIFY(!u.ExtractAll());
+        QVERIFY2(m.texte.contains(text), qPrintable(m.texte.join(u'\n')));
+        QVERIFY(!text.contains(u"  "_s));
+        QCOMPARE(probleme.size(), 1);
+        QCOMPARE(probleme.first().grund, Grund::UnsichererName);
+        QCOMPARE(probleme.first().text, text);
+        QCOMPARE(stand(ziel), (Stand{{u"gut1.txt"_s, "eins"}, {u"gut2.txt"_s, "zwei"}}));
+        for (const QString &t : std::as_const(m.texte))
+            QVERIFY2(steuerfrei(t), qPrintable(t));
+
+        m.texte.clear();
+        u.setTestOnly(true);
+        QCOMPARE(u.ExtractAll(), ordner);
+        QCOMPARE(m.texte.contains(text), !ordner);
+    }
+
+    // A name with control characters is shown without them, in list rows and status texts, and
+    // can still be picked and removed by what the list shows.
+    void gezeigteNamen_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QString>("gezeigt");
+        QTest::addColumn<bool>("abgelehnt");
+        QTest::newRow("delete") << QByteArray("a\x7f.txt") << u"a\uFFFD.txt"_s << true;
+        QTest::newRow("C1 window title") << QByteArray("\xc2\x9d"
+                                                       "0;Titel\xc2\x9c.txt")
+                                         << u"\uFFFD0;Titel\uFFFD.txt"_s << true;
+        QTest::newRow("line feed in folder") << QByteArray("x\ny/a.txt") << u"x\uFFFDy/a.txt"_s << true;
+        // libzip reads a name with ESC as CP 437, where 0x1B is an arrow: nothing to replace.
+        QTest::newRow("escape") << QByteArray("e\x1b[31m.txt") << u"e\u2190[31m.txt"_s << false;
+    }
+    void gezeigteNamen()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(QString, gezeigt);
+        QFETCH(bool, abgelehnt);
+        QTemporaryDir tmp;
+        const QString zip = tmp.filePath(u"g.zip"_s);
+        QVERIFY(baueArchiv(zip, {{name, "daten", 0}, {"b.txt", "b"}})); // name unchecked: ESC passes
+        UnzipComponent u;
+        Mitschnitt m(u);
+        u.setZipFile(zip);
+        QVERIFY(u.ListArchive());
+        QCOMPARE(m.namen(), (QStringList{gezeigt, u"b.txt"_s}));
+        u.setTestOnly(true);
+        QCOMPARE(u.ExtractFile(gezeigt), !abgelehnt);
+        QCOMPARE(m.letzter(), abgelehnt ? kasto::engine::texte::unsichererName(gezeigt, u"Steuerzeichen im Namen"_s)
+                                        : u"OK: "_s + gezeigt);
+        for (const QString &t : std::as_const(m.texte))
+            QVERIFY2(steuerfrei(t), qPrintable(t));
+
+        ZipComponent z;
+        z.setZipFile(zip);
+        QVERIFY(z.DeleteFiles(gezeigt, kasto::engine::Angabe::Name));
+        m.zeilen.clear();
+        QVERIFY(u.ListArchive());
+        QCOMPARE(m.namen(), QStringList{u"b.txt"_s});
+    }
+
+    // kasto-cli prints what the engine shows: no control character of a name reaches the
+    // terminal; the reasons of refused names are on stderr.
+    void cli_data()
+    {
+        QTest::addColumn<QString>("befehl");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("teil"); // of stdout for list, else of stderr
+        QTest::newRow("list") << u"list"_s << 0 << u"a\uFFFDb.txt\t5\t"_s;
+        QTest::newRow("test")
+            << u"test"_s << 1
+            << u"Abgelehnt: unsicherer Name a\uFFFDb.txt (Steuerzeichen im Namen) – nicht entpackt."_s;
+    }
+    void cli()
+    {
+        QFETCH(QString, befehl);
+        QFETCH(int, code);
+        QFETCH(QString, teil);
+        QTemporaryDir tmp;
+        const QString zip = tmp.filePath(u"c.zip"_s);
+        QVERIFY(baueArchiv(zip, {{"a\nb.txt", "zeile"}, {"gut.txt", "gut"}}));
+        QStringList args{befehl, zip};
+        const testutil::ProcessResult r = testutil::run(QStringLiteral(KASTO_CLI), args);
+        const QString out = QString::fromUtf8(r.out);
+        const QString err = QString::fromUtf8(r.err);
+        QCOMPARE(r.exitCode, code);
+        const QString &text = befehl == u"list"_s ? out : err;
+        QVERIFY2(text.contains(teil), qPrintable(text));
+        QVERIFY2(steuerfrei(out, u"\t\n"_s), qPrintable(out));
+        QVERIFY2(steuerfrei(err, u"\n"_s), qPrintable(err));
+        if (befehl == u"list"_s)
+            for (const QString &zeile : out.split(u'\n', Qt::SkipEmptyParts))
+                QCOMPARE(zeile.count(u'\t'), 4);
+    }
+
+    // A folder marked only by its attribute (no trailing "/") is listed, tested and extracted as
+    // a folder, and the files in it come out.
+    void ordnerAttribut_data()
+    {
+        QTest::addColumn<int>("system");
+        QTest::addColumn<quint32>("attribut");
+        QTest::newRow("MS-DOS") << int(ZIP_OPSYS_DOS) << quint32(0x10);
+        QTest::newRow("NTFS, read-only folder") << int(ZIP_OPSYS_WINDOWS_NTFS) << quint32(0x11);
+        QTest::newRow("VFAT") << int(ZIP_OPSYS_VFAT) << quint32(0x30);
+        QTest::newRow("Unix mode") << int(ZIP_OPSYS_UNIX) << quint32(040755u << 16);
+    }
+    void ordnerAttribut()
+    {
+        QFETCH(int, system);
+        QFETCH(quint32, attribut);
+        QTemporaryDir tmp;
+        const QString zip = tmp.filePath(u"o.zip"_s);
+        QVERIFY(baueArchiv(zip, {{.name = "ordner", .opsys = system, .attribute = attribut},
+                                 {.name = "ordner/datei.txt", .daten = "inhalt", .opsys = system, .attribute = 0x20},
+                                 {.name = "leer", .opsys = system, .attribute = attribut}}));
+        UnzipComponent u;
+        Mitschnitt m(u);
+        u.setZipFile(zip);
+        QVERIFY(u.ListArchive());
+        QCOMPARE(m.namen(), (QStringList{u"ordner/"_s, u"ordner/datei.txt"_s, u"leer/"_s}));
+        u.setTestOnly(true);
+        QVERIFY2(u.ExtractAll(), qPrintable(m.letzter()));
+        u.setTestOnly(false);
+        const QString ziel = tmp.filePath(u"ziel"_s);
+        u.setTargetFolder(ziel);
+        QVERIFY2(u.ExtractAll(), qPrintable(m.texte.join(u'\n')));
+        QCOMPARE(stand(ziel), (Stand{{u"ordner/"_s, {}}, {u"ordner/datei.txt"_s, "inhalt"}, {u"leer/"_s, {}}}));
+        // The window extracts a ticked row by what it shows.
+        const QString einzeln = tmp.filePath(u"einzeln"_s);
+        u.setTargetFolder(einzeln);
+        QVERIFY(u.ExtractFile(u"leer/"_s));
+        QVERIFY(QFileInfo(einzeln + u"/leer"_s).isDir());
+    }
+
     // The old Info-ZIP Unix field (0x5855: access, then modification time) gives the time when
     // the extended timestamp is missing; that one wins where both are there.
     void unixZeitfeld_data()
@@ -61,6 +286,7 @@ private slots:
         QVERIFY(u.ExtractAll());
         QCOMPARE(QFileInfo(ziel + u"/a.txt"_s).lastModified(), erwartet); // to the odd second
     }
+
 };
 
 QTEST_GUILESS_MAIN(tst_EngineNamen)

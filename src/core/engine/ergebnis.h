@@ -20,7 +20,7 @@ enum class Grund {
     KeinPasswort,      // none given: the question was cancelled or nobody could be asked
     Verfahren,         // compression method not supported
     Verschluesselung,  // encryption method not supported
-    UnsichererName,    // absolute name, drive letter or ".." part
+    UnsichererName,    // empty, absolute, drive letter, ".." part, control characters or nothing left
     Symlink,           // the target lies behind a symbolic link
     Ordner,            // a folder cannot be created
     Schreiben,

@@ -96,7 +96,9 @@ Auswahl waehle(zip_t *za, const QStringList *names)
     Auswahl a;
     const zip_int64_t n = zip_get_num_entries(za, 0);
     for (zip_int64_t i = 0; i < n; ++i) {
-        if (names && !names->contains(eintragName(za, zip_uint64_t(i))))
+        if (names && std::none_of(names->cbegin(), names->cend(), [&](const QString &n) {
+                return meintEintrag(za, zip_uint64_t(i), n);
+            }))
             continue;
         zip_stat_t st;
         if (zip_stat_index(za, zip_uint64_t(i), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE))
@@ -115,8 +117,27 @@ struct Eintrag {
     QString ziel; // file or folder written; "" when testing
     qint64 size = 0;
     bool verschluesselt = false;
+    Art art = Art::Datei;
     bool ordner = false;
+    NamensMangel mangel = NamensMangel::Keiner;
 };
+
+// The text that refuses an entry by its name.
+QString ablehnung(const Eintrag &e)
+{
+    QString grund;
+    switch (e.mangel) {
+    case NamensMangel::Leer: return texte::ohneNamen();
+    case NamensMangel::Steuerzeichen: grund = texte::grundSteuerzeichen(); break;
+    case NamensMangel::NurTrenner: grund = texte::grundNurTrenner(); break;
+    case NamensMangel::NurPunkte: grund = texte::grundNurPunkte(); break;
+    case NamensMangel::Absolut: grund = texte::grundAbsolut(); break;
+    case NamensMangel::Laufwerk: grund = texte::grundLaufwerk(); break;
+    case NamensMangel::Elternordner:
+    case NamensMangel::Keiner: grund = texte::grundElternordner(); break;
+    }
+    return texte::unsichererName(e.name, grund);
+}
 
 // Modification time and the executable bit of the entry, on the file written.
 void setzeAttribute(zip_t *za, const Eintrag &e)
@@ -232,8 +253,11 @@ Eintrag UnzipComponent::Lauf::beschreibe(zip_uint64_t index) const
     zip_stat_index(m_za, index, 0, &e.st);
     e.size = (e.st.valid & ZIP_STAT_SIZE) ? qint64(e.st.size) : 0;
     e.verschluesselt = (e.st.valid & ZIP_STAT_ENCRYPTION_METHOD) && e.st.encryption_method != ZIP_EM_NONE;
-    e.ordner = e.name.endsWith(u'/') || e.name.endsWith(u'\\');
-    e.rel = sichererPfad(e.name);
+    e.art = eintragArt(m_za, index);
+    e.ordner = e.art == Art::Ordner;
+    const Zielpfad z = zielpfad(e.name);
+    e.rel = z.rel;
+    e.mangel = z.mangel;
     if (!m_test && !e.rel.isEmpty())
         e.ziel = m_root + u'/' + e.rel;
     return e;
@@ -243,7 +267,7 @@ Eintrag UnzipComponent::Lauf::beschreibe(zip_uint64_t index) const
 EintragErgebnis UnzipComponent::Lauf::schritt(const Eintrag &e)
 {
     if (e.rel.isEmpty() && !(e.ordner && m_test))
-        return fehler(e, Grund::UnsichererName, texte::unsichererName(e.name));
+        return fehler(e, Grund::UnsichererName, ablehnung(e));
     emit m_u.StatusText(m_test ? texte::teste(e.name) : texte::entpacke(e.name));
     if (m_test && e.ordner)
         return fertig(e);
@@ -470,7 +494,7 @@ bool UnzipComponent::meldeEintrag(zip_t *za, quint64 i)
     zip_stat_t st;
     if (zip_stat_index(za, i, ZIP_FL_ENC_GUESS, &st) != 0)
         return false;
-    const QString full = eintragName(za, i);
+    const QString full = gelisteterName(za, i);
     const qsizetype cut = full.lastIndexOf(u'/', full.endsWith(u'/') ? -2 : -1);
     const QString path = full.left(cut + 1);
     const QString name = full.mid(cut + 1);

@@ -1,5 +1,5 @@
 // Names and kinds of entries from strangers: reasons for refused names, control characters kept
-// out of every text, folders by attribute, old Unix times.
+// out of every text, folders by attribute, old Unix times, names that differ in case only.
 #include "tst_engine_hilfe.h"
 
 #include "core/engine/statustexte.h"
@@ -285,6 +285,83 @@ private slots:
         u.setTargetFolder(ziel);
         QVERIFY(u.ExtractAll());
         QCOMPARE(QFileInfo(ziel + u"/a.txt"_s).lastModified(), erwartet); // to the odd second
+    }
+
+    // Two entries for one file of the target: the second never replaces the first silently,
+    // not even after "Ja, alle". Names that differ in case only collide where the folder ignores
+    // case (forced here through the seam; Linux folders usually tell case apart).
+    void gleicheNamen_data()
+    {
+        QTest::addColumn<QByteArray>("zweiter");
+        QTest::addColumn<int>("ohneGrossKlein"); // 1 / 0: the seam says so; -1: the probe decides
+        QTest::addColumn<bool>("einzeln");       // ExtractFile per entry in one action, as the window does
+        QTest::addColumn<QString>("grund");      // "" = both are written
+        const QString gk = u"gleicher Name wie A.txt (der Zielordner unterscheidet Groß- und Kleinschreibung nicht)"_s;
+        QTest::newRow("case, folder ignores case") << QByteArray("a.txt") << 1 << false << gk;
+        QTest::newRow("case, ticked rows") << QByteArray("a.txt") << 1 << true << gk;
+        QTest::newRow("case, folder tells case apart") << QByteArray("a.txt") << 0 << false << QString();
+        QTest::newRow("case, probed here") << QByteArray("a.txt") << -1 << false << QString();
+        QTest::newRow("same name twice") << QByteArray("A.txt") << 0 << false << u"Name kommt im Archiv mehrfach vor"_s;
+    }
+    void gleicheNamen()
+    {
+        QFETCH(QByteArray, zweiter);
+        QFETCH(int, ohneGrossKlein);
+        QFETCH(bool, einzeln);
+        QFETCH(QString, grund);
+        QTemporaryDir tmp;
+        const QString zip = tmp.filePath(u"g.zip"_s);
+        // libzip refuses a name twice: the second is renamed in the bytes.
+        QVERIFY(baueArchiv(zip, {{"A.txt", "eins"}, {"Q.txt", "zwei"}, {"c.txt", "drei"}}));
+        QByteArray bytes = testutil::readFile(zip);
+        bytes.replace("Q.txt", zweiter);
+        QVERIFY(testutil::writeFile(zip, bytes));
+
+        UnzipComponent u;
+        Mitschnitt m(u);
+        QList<Grund> gruende;
+        connect(&u, &UnzipComponent::EintragProblem, this, [&](const EintragErgebnis &p) { gruende << p.grund; });
+        QStringList gefragt;
+        u.ueberschreibenFrage = [&](const QString &p) {
+            gefragt << p;
+            return Ueberschreiben::JaAlle;
+        };
+        QStringList geprobt;
+        if (ohneGrossKlein >= 0)
+            u.ohneGrossKlein = [&](const QString &ordner) {
+                geprobt << ordner;
+                return ohneGrossKlein == 1;
+            };
+        u.setZipFile(zip);
+        const QString ziel = tmp.filePath(u"ziel"_s);
+        u.setTargetFolder(ziel);
+        bool ok = true;
+        if (einzeln) {
+            u.beginneAktion();
+            for (const QString &n : {u"A.txt"_s, QString::fromUtf8(zweiter), u"c.txt"_s})
+                ok = u.ExtractFile(n) && ok;
+            u.beendeAktion();
+        } else {
+            ok = u.ExtractAll();
+        }
+        QCOMPARE(ok, grund.isEmpty());
+        QVERIFY(gefragt.isEmpty()); // the target was empty: nothing was there before
+        Stand erwartet{{u"A.txt"_s, "eins"}, {u"c.txt"_s, "drei"}};
+        if (grund.isEmpty()) {
+            erwartet.insert(QString::fromUtf8(zweiter), "zwei");
+        } else {
+            const QString text = u"Fehler bei %1: %2 – nicht entpackt."_s.arg(QString::fromUtf8(zweiter), grund);
+            QVERIFY2(m.texte.contains(text), qPrintable(m.texte.join(u'\n')));
+            QCOMPARE(gruende, QList<Grund>{Grund::Namensgleich});
+        }
+        QCOMPARE(stand(ziel), erwartet); // the probe file is gone again
+        if (ohneGrossKlein >= 0 && zweiter != "A.txt")
+            QCOMPARE(geprobt, QStringList{ziel});
+
+        // A later action may replace them: then they were there before, and the question decides.
+        gefragt.clear();
+        QVERIFY(u.ExtractFile(u"c.txt"_s));
+        QCOMPARE(gefragt.size(), 1);
     }
 
 };

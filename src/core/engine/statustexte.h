@@ -126,6 +126,13 @@ inline QString grundElternordner() { return u"\"..\" im Pfad"_s; }
 inline QString grundNurTrenner() { return u"nur Trennzeichen"_s; }
 inline QString grundNurPunkte() { return u"nur \".\" und Trennzeichen"_s; }
 inline QString grundSteuerzeichen() { return u"Steuerzeichen im Namen"_s; }
+// Why a name is not written although it is safe: an entry of this run is there already.
+inline QString grundMehrfach() { return u"Name kommt im Archiv mehrfach vor"_s; }
+inline QString grundGrossKlein(const QString &frueher)
+{
+    return u"gleicher Name wie %1 (der Zielordner unterscheidet Groß- und Kleinschreibung nicht)"_s.arg(
+        sichtbar(frueher));
+}
 inline QString grundOrdner() { return u"Ordner kann nicht angelegt werden"_s; }
 inline QString grundVorspann() { return u"Archiv mit Vorspann kann nicht geändert werden"_s; }
 inline QString grundSpeicher() { return u"zu wenig Speicher"_s; }

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
 #include <algorithm>
 #include <cmath>
@@ -139,6 +140,27 @@ QString ablehnung(const Eintrag &e)
     return texte::unsichererName(e.name, grund);
 }
 
+// Whether `pfad` is there, as itself (a link is not followed).
+std::optional<struct stat> vorhanden(const QString &pfad)
+{
+    struct stat sb;
+    if (lstat(QFile::encodeName(pfad).constData(), &sb) != 0)
+        return std::nullopt;
+    return sb;
+}
+
+// True when `ordner` does not tell "a" from "A": a probe file is found under its upper-case name.
+bool probeOhneGrossKlein(const QString &ordner)
+{
+    QTemporaryFile probe(ordner + u"/.kasto-gross-klein-XXXXXX"_s);
+    if (!probe.open())
+        return false;
+    const QFileInfo klein(probe.fileName());
+    const auto a = vorhanden(klein.filePath());
+    const auto b = vorhanden(klein.path() + u'/' + klein.fileName().toUpper());
+    return a && b && a->st_ino == b->st_ino && a->st_dev == b->st_dev;
+}
+
 // Modification time and the executable bit of the entry, on the file written.
 void setzeAttribute(zip_t *za, const Eintrag &e)
 {
@@ -176,6 +198,9 @@ private:
     Eintrag beschreibe(zip_uint64_t index) const;
     EintragErgebnis schritt(const Eintrag &e);
     std::optional<EintragErgebnis> bereiteZielVor(const Eintrag &e);
+    std::optional<EintragErgebnis> namensgleich(const Eintrag &e);
+    bool ohneGrossKlein(const QString &ordner);
+    void merke(const Eintrag &e);
     bool passwortDa(const Eintrag &e);
     EintragErgebnis lies(const Eintrag &e);
     int kopiere(const Eintrag &e, zip_file_t *zf, ZielDatei *out, kasto::KopierErgebnis *k);
@@ -200,6 +225,7 @@ private:
     Zwischenhalt m_halt;
     QByteArray m_puffer;
     QStringList m_neueOrdner; // made for the file being written; removed again after a stop
+    QHash<QString, bool> m_grossKlein; // folders asked whether they ignore case
     // The password is asked once per run; one that worked for this archive is used again, since
     // the window extracts ticked rows one ExtractFile call at a time.
     bool m_passwortGefragt = false;
@@ -277,11 +303,15 @@ EintragErgebnis UnzipComponent::Lauf::schritt(const Eintrag &e)
     }
     if (!passwortDa(e))
         return lesefehler(e, Grund::KeinPasswort, texte::grundKeinPasswort());
-    return lies(e);
+    const EintragErgebnis r = lies(e);
+    if (!m_test && r.grund == Grund::Ok)
+        merke(e);
+    return r;
 }
 
 // Where the entry goes: never through a symbolic link; a folder is made at once; an existing
-// file only with the user's yes. Empty when the file can be written.
+// file only with the user's yes, and never one this action wrote. Empty when the file can be
+// written.
 std::optional<EintragErgebnis> UnzipComponent::Lauf::bereiteZielVor(const Eintrag &e)
 {
     if (durchSymlink(m_root, e.rel))
@@ -291,20 +321,52 @@ std::optional<EintragErgebnis> UnzipComponent::Lauf::bereiteZielVor(const Eintra
             return fehler(e, Grund::Ordner, texte::zielFehler(e.ziel, texte::grundOrdner()));
         return fertig(e);
     }
-    if (QFileInfo::exists(e.ziel)) {
+    if (auto r = namensgleich(e))
+        return r;
+    if (const auto da = vorhanden(e.ziel)) {
         const Ueberschreiben a = m_aktion.alleJa           ? Ueberschreiben::Ja
                                  : m_aktion.alleNein       ? Ueberschreiben::Nein
                                  : m_u.ueberschreibenFrage ? m_u.ueberschreibenFrage(e.ziel)
                                                            : Ueberschreiben::Nein;
         m_aktion.alleJa = m_aktion.alleJa || a == Ueberschreiben::JaAlle;
         m_aktion.alleNein = m_aktion.alleNein || a == Ueberschreiben::NeinKeine;
-        if (a == Ueberschreiben::Nein || a == Ueberschreiben::NeinKeine || !QFileInfo(e.ziel).isFile())
+        if (a == Ueberschreiben::Nein || a == Ueberschreiben::NeinKeine || !S_ISREG(da->st_mode))
             return uebersprungen(e);
     }
     m_neueOrdner = fehlendeOrdner(m_root, QFileInfo(e.ziel).path());
     if (!QDir().mkpath(QFileInfo(e.ziel).path()))
         return fehler(e, Grund::Ordner, texte::zielFehler(e.ziel, texte::grundOrdner()));
     return std::nullopt;
+}
+
+// An entry that would land where an earlier entry of this action was written: the same name
+// twice, or names that differ in case only where the folder does not tell them apart.
+std::optional<EintragErgebnis> UnzipComponent::Lauf::namensgleich(const Eintrag &e)
+{
+    const auto it = m_aktion.geschrieben.constFind(e.ziel.toCaseFolded());
+    if (it == m_aktion.geschrieben.cend() || it->second == e.index)
+        return std::nullopt;
+    const QString &frueher = it->first;
+    if (frueher == e.ziel)
+        return fehler(e, Grund::Namensgleich, texte::eintragFehler(e.name, texte::grundMehrfach()));
+    if (!ohneGrossKlein(QFileInfo(frueher).path()))
+        return std::nullopt;
+    return fehler(e, Grund::Namensgleich,
+                  texte::eintragFehler(e.name, texte::grundGrossKlein(frueher.mid(m_root.size() + 1))));
+}
+
+bool UnzipComponent::Lauf::ohneGrossKlein(const QString &ordner)
+{
+    auto it = m_grossKlein.find(ordner);
+    if (it == m_grossKlein.end())
+        it = m_grossKlein.insert(ordner, m_u.ohneGrossKlein ? m_u.ohneGrossKlein(ordner) : probeOhneGrossKlein(ordner));
+    return *it;
+}
+
+void UnzipComponent::Lauf::merke(const Eintrag &e)
+{
+    if (!e.ordner)
+        m_aktion.geschrieben.insert(e.ziel.toCaseFolded(), {e.ziel, e.index});
 }
 
 bool UnzipComponent::Lauf::passwortDa(const Eintrag &e)

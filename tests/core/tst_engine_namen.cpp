@@ -1,5 +1,6 @@
 // Names and kinds of entries from strangers: reasons for refused names, control characters kept
-// out of every text, folders by attribute, old Unix times, names that differ in case only.
+// out of every text, folders by attribute, old Unix times, names that differ in case only, and
+// symbolic links that must stay inside the target.
 #include "tst_engine_hilfe.h"
 
 #include "core/engine/statustexte.h"
@@ -18,6 +19,13 @@ using kasto::engine::Grund;
 using kasto::engine::Ueberschreiben;
 
 namespace {
+
+constexpr zip_uint32_t linkModus = 0120777u << 16;
+
+Eintrag verweis(const QByteArray &name, const QByteArray &text)
+{
+    return {.name = name, .daten = text, .opsys = ZIP_OPSYS_UNIX, .attribute = linkModus};
+}
 
 QByteArray le32(quint32 v)
 {
@@ -62,6 +70,16 @@ Stand stand(const QString &root)
             out.insert(rel, testutil::readFile(p));
     }
     return out;
+}
+
+// The reason in a refusal text: "Abgelehnt: … (reason) – nicht entpackt." or "Fehler bei x:
+// reason – nicht entpackt.".
+QString grundAus(const QString &text)
+{
+    const QString s = text.section(u" – nicht entpackt."_s, 0, 0);
+    if (s.startsWith(u"Abgelehnt: "_s))
+        return s.mid(s.lastIndexOf(u" ("_s) + 2).chopped(1);
+    return s.section(u": "_s, 1);
 }
 
 } // namespace
@@ -177,7 +195,7 @@ private slots:
     }
 
     // kasto-cli prints what the engine shows: no control character of a name reaches the
-    // terminal; the reasons of refused names are on stderr.
+    // terminal; the reasons of refused names and links are on stderr.
     void cli_data()
     {
         QTest::addColumn<QString>("befehl");
@@ -187,6 +205,9 @@ private slots:
         QTest::newRow("test")
             << u"test"_s << 1
             << u"Abgelehnt: unsicherer Name a\uFFFDb.txt (Steuerzeichen im Namen) – nicht entpackt."_s;
+        QTest::newRow("extract") << u"extract"_s << 1
+                                 << u"Abgelehnt: symbolischer Link raus → ../draussen (zeigt aus dem Zielordner "
+                                    u"hinaus) – nicht entpackt."_s;
     }
     void cli()
     {
@@ -195,8 +216,10 @@ private slots:
         QFETCH(QString, teil);
         QTemporaryDir tmp;
         const QString zip = tmp.filePath(u"c.zip"_s);
-        QVERIFY(baueArchiv(zip, {{"a\nb.txt", "zeile"}, {"gut.txt", "gut"}}));
+        QVERIFY(baueArchiv(zip, {{"a\nb.txt", "zeile"}, verweis("raus", "../draussen"), {"gut.txt", "gut"}}));
         QStringList args{befehl, zip};
+        if (befehl == u"extract"_s)
+            args << tmp.filePath(u"ziel"_s);
         const testutil::ProcessResult r = testutil::run(QStringLiteral(KASTO_CLI), args);
         const QString out = QString::fromUtf8(r.out);
         const QString err = QString::fromUtf8(r.err);
@@ -208,6 +231,8 @@ private slots:
         if (befehl == u"list"_s)
             for (const QString &zeile : out.split(u'\n', Qt::SkipEmptyParts))
                 QCOMPARE(zeile.count(u'\t'), 4);
+        else if (befehl == u"extract"_s)
+            QCOMPARE(stand(tmp.filePath(u"ziel"_s)), (Stand{{u"gut.txt"_s, "gut"}}));
     }
 
     // A folder marked only by its attribute (no trailing "/") is listed, tested and extracted as
@@ -364,6 +389,150 @@ private slots:
         QCOMPARE(gefragt.size(), 1);
     }
 
+    // Symbolic links are made only where the link and where it leads stay inside the target, as
+    // the system resolves it (through links made before, ".." in the text); nothing is ever
+    // written through one. Testing reads them like any entry.
+    void links_data()
+    {
+        QTest::addColumn<QList<Eintrag>>("eintraege");
+        QTest::addColumn<QStringList>("vorher"); // in the target before: "name>text" a link, "name=bytes" a file
+        QTest::addColumn<Stand>("danach");
+        QTest::addColumn<QStringList>("abgelehnt"); // "entry: reason"
+        using M = Stand;
+        QTest::newRow("inside") << QList<Eintrag>{{"sub/x.txt", "x"},
+                                                  verweis("l", "sub/x.txt"),
+                                                  verweis("sub/zurueck", "../sub/./x.txt")}
+                                << QStringList{}
+                                << M{{u"sub/"_s, {}},
+                                     {u"sub/x.txt"_s, "x"},
+                                     {u"l"_s, "-> sub/x.txt"},
+                                     {u"sub/zurueck"_s, "-> ../sub/./x.txt"}}
+                                << QStringList{};
+        QTest::newRow("dangling inside") << QList<Eintrag>{verweis("l", "gibt/es/noch/nicht")} << QStringList{}
+                                         << M{{u"l"_s, "-> gibt/es/noch/nicht"}} << QStringList{};
+        QTest::newRow("parent") << QList<Eintrag>{verweis("l", "../draussen/datei.txt")} << QStringList{} << M{}
+                                << QStringList{u"l: zeigt aus dem Zielordner hinaus"_s};
+        QTest::newRow("deep parent") << QList<Eintrag>{verweis("a/b/l", "../../../draussen")} << QStringList{}
+                                     << M{{u"a/"_s, {}}, {u"a/b/"_s, {}}}
+                                     << QStringList{u"a/b/l: zeigt aus dem Zielordner hinaus"_s};
+        QTest::newRow("absolute") << QList<Eintrag>{verweis("l", "/etc/passwd")} << QStringList{} << M{}
+                                  << QStringList{u"l: absolutes Linkziel"_s};
+        QTest::newRow("through a link made before")
+            << QList<Eintrag>{verweis("hier", "."), verweis("l", "hier/../draussen")} << QStringList{}
+            << M{{u"hier"_s, "-> ."}} << QStringList{u"l: zeigt aus dem Zielordner hinaus"_s};
+        QTest::newRow("chain") << QList<Eintrag>{{"sub/", {}}, verweis("s", "sub"), verweis("l", "s/../../draussen")}
+                               << QStringList{} << M{{u"sub/"_s, {}}, {u"s"_s, "-> sub"}}
+                               << QStringList{u"l: zeigt aus dem Zielordner hinaus"_s};
+        QTest::newRow("parent behind a missing folder")
+            << QList<Eintrag>{verweis("l", "spaeter/../x"), verweis("spaeter", ".")} << QStringList{}
+            << M{{u"spaeter"_s, "-> ."}} << QStringList{u"l: \"..\" hinter einem Ordner, den es noch nicht gibt"_s};
+        QTest::newRow("link, then a file through it")
+            << QList<Eintrag>{{"sub/", {}}, verweis("l", "sub"), {"l/x.txt", "X"}} << QStringList{}
+            << M{{u"sub/"_s, {}}, {u"l"_s, "-> sub"}}
+            << QStringList{u"l/x.txt: Ziel liegt hinter einem symbolischen Link"_s};
+        QTest::newRow("outward link, then a file through it")
+            << QList<Eintrag>{verweis("l", "../draussen"), {"l/datei.txt", "X"}} << QStringList{}
+            << M{{u"l/"_s, {}}, {u"l/datei.txt"_s, "X"}} << QStringList{u"l: zeigt aus dem Zielordner hinaus"_s};
+        QTest::newRow("link below a link")
+            << QList<Eintrag>{verweis("l", "."), verweis("l/m", "..")} << QStringList{} << M{{u"l"_s, "-> ."}}
+            << QStringList{u"l/m: Ziel liegt hinter einem symbolischen Link"_s};
+        QTest::newRow("through an outward link already there")
+            << QList<Eintrag>{verweis("l", "raus/datei.txt")} << QStringList{u"raus>@/draussen"_s}
+            << M{{u"raus"_s, "-> @/draussen"}} << QStringList{u"l: absolutes Linkziel"_s};
+        QTest::newRow("loop already there")
+            << QList<Eintrag>{verweis("l", "a/x")} << QStringList{u"a>b"_s, u"b>a"_s}
+            << M{{u"a"_s, "-> b"}, {u"b"_s, "-> a"}} << QStringList{u"l: zu viele Links hintereinander"_s};
+        QTest::newRow("same link again") << QList<Eintrag>{verweis("l", "x")} << QStringList{u"l>x"_s}
+                                         << M{{u"l"_s, "-> x"}} << QStringList{};
+        QTest::newRow("in place of a file")
+            << QList<Eintrag>{verweis("l", "x")} << QStringList{u"l=alt"_s} << M{{u"l"_s, "-> x"}} << QStringList{};
+        QTest::newRow("another link there")
+            << QList<Eintrag>{verweis("l", "y")} << QStringList{u"l>x"_s} << M{{u"l"_s, "-> x"}}
+            << QStringList{u"l: an seiner Stelle steht schon ein anderer Link"_s};
+        QTest::newRow("control character") << QList<Eintrag>{verweis("l", "a\x1b]0;x")} << QStringList{} << M{}
+                                           << QStringList{u"l: leeres, zu langes oder ungültiges Linkziel"_s};
+        QTest::newRow("empty") << QList<Eintrag>{verweis("l", "")} << QStringList{} << M{}
+                               << QStringList{u"l: leeres, zu langes oder ungültiges Linkziel"_s};
+        QTest::newRow("too long") << QList<Eintrag>{verweis("l", QByteArray(5000, 'a'))} << QStringList{} << M{}
+                                  << QStringList{u"l: leeres, zu langes oder ungültiges Linkziel"_s};
+    }
+    void links()
+    {
+        QFETCH(QList<Eintrag>, eintraege);
+        QFETCH(QStringList, vorher);
+        QFETCH(Stand, danach);
+        QFETCH(QStringList, abgelehnt);
+        QTemporaryDir tmp;
+        const QString draussen = tmp.filePath(u"draussen"_s);
+        QVERIFY(testutil::writeFile(draussen + u"/datei.txt"_s, "bleibt"));
+        const QString ziel = tmp.filePath(u"ziel"_s);
+        QVERIFY(QDir().mkpath(ziel));
+        for (QString v : vorher) {
+            v.replace(u'@', tmp.path());
+            if (v.contains(u'='))
+                QVERIFY(testutil::writeFile(ziel + u'/' + v.section(u'=', 0, 0), v.section(u'=', 1).toUtf8()));
+            else
+                QVERIFY(QFile::link(v.section(u'>', 1), ziel + u'/' + v.section(u'>', 0, 0)));
+        }
+        const QString zip = tmp.filePath(u"l.zip"_s);
+        eintraege.append(Eintrag{"ende.txt", "ende"});
+        QVERIFY(baueArchiv(zip, eintraege));
+
+        UnzipComponent u;
+        Mitschnitt m(u);
+        QList<EintragErgebnis> probleme;
+        connect(&u, &UnzipComponent::EintragProblem, this, [&](const EintragErgebnis &p) { probleme << p; });
+        u.setZipFile(zip);
+        u.setTestOnly(true);
+        QVERIFY2(u.ExtractAll(), qPrintable(m.texte.join(u'\n')));
+        QVERIFY(probleme.isEmpty());
+
+        u.setTestOnly(false);
+        u.setTargetFolder(ziel);
+        u.ueberschreibenFrage = [](const QString &) { return Ueberschreiben::JaAlle; };
+        QCOMPARE(u.ExtractAll(), abgelehnt.isEmpty());
+        QStringList gemeldet;
+        for (const EintragErgebnis &p : std::as_const(probleme)) {
+            gemeldet << p.name + u": "_s + grundAus(p.text);
+            QVERIFY(steuerfrei(p.text));
+        }
+        QCOMPARE(gemeldet, abgelehnt);
+        for (QByteArray &v : danach)
+            v.replace("@", QFile::encodeName(tmp.path()));
+        danach.insert(u"ende.txt"_s, "ende");
+        QCOMPARE(stand(ziel), danach);
+        // Nothing outside the target changed or appeared.
+        QCOMPARE(stand(draussen), (Stand{{u"datei.txt"_s, "bleibt"}}));
+        QCOMPARE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 (QStringList{u"draussen"_s, u"l.zip"_s, u"ziel"_s}));
+    }
+
+    // Links as Info-ZIP's zip stores them (-y): the one inside is made, the one leading out is
+    // refused, and so is the file an archive put behind it.
+    void linksVonZip()
+    {
+        ENGINE_BRAUCHT(u"zip"_s);
+        QTemporaryDir tmp;
+        const QString q = tmp.filePath(u"q"_s);
+        QVERIFY(testutil::writeFile(q + u"/daten/a.txt"_s, "a"));
+        QVERIFY(QFile::link(u"daten/a.txt"_s, q + u"/drin"_s));
+        QVERIFY(QFile::link(u"../../etc"_s, q + u"/raus"_s));
+        QCOMPARE(peer(u"zip"_s, {u"-qry"_s, u"../z.zip"_s, u"daten"_s, u"drin"_s, u"raus"_s}, q).exitCode, 0);
+        UnzipComponent u;
+        Mitschnitt m(u);
+        u.setZipFile(tmp.filePath(u"z.zip"_s));
+        u.setTestOnly(true);
+        QVERIFY2(u.ExtractAll(), qPrintable(m.texte.join(u'\n')));
+        QVERIFY(m.texte.contains(u"OK: raus"_s));
+        u.setTestOnly(false);
+        const QString ziel = tmp.filePath(u"ziel"_s);
+        u.setTargetFolder(ziel);
+        QVERIFY(!u.ExtractAll());
+        QVERIFY(m.texte.contains(
+            u"Abgelehnt: symbolischer Link raus → ../../etc (zeigt aus dem Zielordner hinaus) – nicht entpackt."_s));
+        QCOMPARE(stand(ziel), (Stand{{u"daten/"_s, {}}, {u"daten/a.txt"_s, "a"}, {u"drin"_s, "-> daten/a.txt"}}));
+        QCOMPARE(testutil::readFile(ziel + u"/drin"_s), QByteArray("a"));
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_EngineNamen)

@@ -22,6 +22,7 @@ enum class Grund {
     Verschluesselung,  // encryption method not supported
     UnsichererName,    // empty, absolute, drive letter, ".." part, control characters or nothing left
     Symlink,           // the target lies behind a symbolic link
+    Link,              // a symbolic link entry whose link would lead out of the target or nowhere
     Namensgleich,      // an entry of the same run has that name already (or one that differs in case
                        // only, where the target folder does not tell case apart)
     Ordner,            // a folder cannot be created

@@ -69,6 +69,14 @@ inline QString unsichererName(const QString &eintrag, const QString &grund)
     return u"Abgelehnt: unsicherer Name %1 (%2) – nicht entpackt."_s.arg(sichtbar(eintrag), grund);
 }
 inline QString ohneNamen() { return u"Abgelehnt: Eintrag ohne Namen – nicht entpackt."_s; }
+// `linkziel` "": the text is not worth showing (empty, too long, garbled).
+inline QString linkAbgelehnt(const QString &eintrag, const QString &linkziel, const QString &grund)
+{
+    if (linkziel.isEmpty())
+        return u"Abgelehnt: symbolischer Link %1 (%2) – nicht entpackt."_s.arg(sichtbar(eintrag), grund);
+    return u"Abgelehnt: symbolischer Link %1 → %2 (%3) – nicht entpackt."_s.arg(sichtbar(eintrag), sichtbar(linkziel),
+                                                                                 grund);
+}
 inline QString uebersprungen(const QString &datei)
 {
     return u"Übersprungen: %1 existiert bereits."_s.arg(sichtbar(datei));
@@ -133,6 +141,13 @@ inline QString grundGrossKlein(const QString &frueher)
     return u"gleicher Name wie %1 (der Zielordner unterscheidet Groß- und Kleinschreibung nicht)"_s.arg(
         sichtbar(frueher));
 }
+// Why a symbolic link is not made.
+inline QString grundLinkDraussen() { return u"zeigt aus dem Zielordner hinaus"_s; }
+inline QString grundLinkAbsolut() { return u"absolutes Linkziel"_s; }
+inline QString grundLinkUnklar() { return u"\"..\" hinter einem Ordner, den es noch nicht gibt"_s; }
+inline QString grundLinkSchleife() { return u"zu viele Links hintereinander"_s; }
+inline QString grundLinkUngueltig() { return u"leeres, zu langes oder ungültiges Linkziel"_s; }
+inline QString grundLinkBesetzt() { return u"an seiner Stelle steht schon ein anderer Link"_s; }
 inline QString grundOrdner() { return u"Ordner kann nicht angelegt werden"_s; }
 inline QString grundVorspann() { return u"Archiv mit Vorspann kann nicht geändert werden"_s; }
 inline QString grundSpeicher() { return u"zu wenig Speicher"_s; }

@@ -2,6 +2,7 @@
 
 #include "core/common/zieldatei.h"
 #include "core/common/zwischenhalt.h"
+#include "core/engine/linkziel.h"
 #include "core/engine/statustexte.h"
 #include "core/engine/zipzugriff.h"
 #include "zipformat/zipformat.h"
@@ -12,11 +13,15 @@
 #include <QTemporaryFile>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <span>
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace kasto::engine;
@@ -161,6 +166,29 @@ bool probeOhneGrossKlein(const QString &ordner)
     return a && b && a->st_ino == b->st_ino && a->st_dev == b->st_dev;
 }
 
+// The longest link text taken from an archive: what a path may be on Linux.
+constexpr qsizetype linkMax = 4095;
+
+// A link text the system would read differently, or that a listing would show with control
+// characters, is not made.
+bool linkTextGueltig(const QByteArray &text)
+{
+    return !text.isEmpty() && text.size() <= linkMax && !text.contains('\0')
+           && !kasto::hatSteuerzeichen(QFile::decodeName(text));
+}
+
+QString linkUrteilText(LinkUrteil u)
+{
+    switch (u) {
+    case LinkUrteil::Draussen: return texte::grundLinkDraussen();
+    case LinkUrteil::Absolut: return texte::grundLinkAbsolut();
+    case LinkUrteil::Unklar: return texte::grundLinkUnklar();
+    case LinkUrteil::Schleife: return texte::grundLinkSchleife();
+    case LinkUrteil::Innen: break;
+    }
+    return {};
+}
+
 // Modification time and the executable bit of the entry, on the file written.
 void setzeAttribute(zip_t *za, const Eintrag &e)
 {
@@ -170,6 +198,8 @@ void setzeAttribute(zip_t *za, const Eintrag &e)
         struct timespec ts[2] = {{0, UTIME_OMIT}, {mtime, 0}};
         utimensat(AT_FDCWD, local.constData(), ts, AT_SYMLINK_NOFOLLOW);
     }
+    if (e.art == Art::Link)
+        return; // chmod would change what the link points to
     zip_uint8_t opsys = 0;
     zip_uint32_t attr = 0;
     if (zip_file_get_external_attributes(za, e.index, 0, &opsys, &attr) == 0 && opsys == ZIP_OPSYS_UNIX
@@ -202,6 +232,8 @@ private:
     bool ohneGrossKlein(const QString &ordner);
     void merke(const Eintrag &e);
     bool passwortDa(const Eintrag &e);
+    EintragErgebnis verlinke(const Eintrag &e);
+    EintragErgebnis machLink(const Eintrag &e, const QByteArray &text);
     EintragErgebnis lies(const Eintrag &e);
     int kopiere(const Eintrag &e, zip_file_t *zf, ZielDatei *out, kasto::KopierErgebnis *k);
     int pruefeCode(const Eintrag &e, int code, qint64 gelesen);
@@ -289,7 +321,7 @@ Eintrag UnzipComponent::Lauf::beschreibe(zip_uint64_t index) const
     return e;
 }
 
-// One entry: refused by its name, a folder, kept, or read.
+// One entry: refused by its name, a folder, kept, or read (a link on extraction: made).
 EintragErgebnis UnzipComponent::Lauf::schritt(const Eintrag &e)
 {
     if (e.rel.isEmpty() && !(e.ordner && m_test))
@@ -303,18 +335,20 @@ EintragErgebnis UnzipComponent::Lauf::schritt(const Eintrag &e)
     }
     if (!passwortDa(e))
         return lesefehler(e, Grund::KeinPasswort, texte::grundKeinPasswort());
-    const EintragErgebnis r = lies(e);
+    const EintragErgebnis r = m_test || e.art != Art::Link ? lies(e) : verlinke(e);
     if (!m_test && r.grund == Grund::Ok)
         merke(e);
     return r;
 }
 
 // Where the entry goes: never through a symbolic link; a folder is made at once; an existing
-// file only with the user's yes, and never one this action wrote. Empty when the file can be
-// written.
+// file only with the user's yes, and never one this action wrote. Empty when the file (or the
+// link) can be written.
 std::optional<EintragErgebnis> UnzipComponent::Lauf::bereiteZielVor(const Eintrag &e)
 {
-    if (durchSymlink(m_root, e.rel))
+    // A link entry may take the place of a link (see verlinke), but nothing goes through one.
+    const bool link = e.art == Art::Link;
+    if (durchSymlink(m_root, link ? QFileInfo(e.rel).path() : e.rel))
         return fehler(e, Grund::Symlink, texte::eintragFehler(e.name, texte::grundSymlink()));
     if (e.ordner) {
         if (!QDir().mkpath(e.ziel))
@@ -330,7 +364,8 @@ std::optional<EintragErgebnis> UnzipComponent::Lauf::bereiteZielVor(const Eintra
                                                            : Ueberschreiben::Nein;
         m_aktion.alleJa = m_aktion.alleJa || a == Ueberschreiben::JaAlle;
         m_aktion.alleNein = m_aktion.alleNein || a == Ueberschreiben::NeinKeine;
-        if (a == Ueberschreiben::Nein || a == Ueberschreiben::NeinKeine || !S_ISREG(da->st_mode))
+        const bool ersetzbar = S_ISREG(da->st_mode) || (link && S_ISLNK(da->st_mode));
+        if (a == Ueberschreiben::Nein || a == Ueberschreiben::NeinKeine || !ersetzbar)
             return uebersprungen(e);
     }
     m_neueOrdner = fehlendeOrdner(m_root, QFileInfo(e.ziel).path());
@@ -383,6 +418,72 @@ bool UnzipComponent::Lauf::passwortDa(const Eintrag &e)
         m_aktion.passwortAbgelehnt = !m_hatPasswort;
     }
     return m_hatPasswort;
+}
+
+// A symbolic link: its text is the entry's data. It is made only when the link leads to a place
+// inside the target, judged as the system would resolve it now, through links made before; a
+// later entry cannot go through it (bereiteZielVor).
+EintragErgebnis UnzipComponent::Lauf::verlinke(const Eintrag &e)
+{
+    QByteArray text;
+    int code = ZIP_ER_OK;
+    if (e.size <= linkMax) {
+        zip_file_t *zf = e.verschluesselt ? zip_fopen_index_encrypted(m_za, e.index, 0, m_passwort.constData())
+                                          : zip_fopen_index(m_za, e.index, 0);
+        if (!zf) {
+            const int c = zip_error_code_zip(zip_get_error(m_za));
+            return lesefehler(e, grundVonZip(c), grund(c), c);
+        }
+        // Read to the end (one byte past the longest text) so that the CRC is checked.
+        std::array<char, linkMax + 2> puffer{};
+        zip_int64_t n = 0;
+        while (text.size() <= linkMax && (n = zip_fread(zf, puffer.data(), puffer.size())) > 0)
+            text.append(puffer.data(), qsizetype(n));
+        if (n < 0)
+            code = zip_error_code_zip(zip_file_get_error(zf));
+        const int c = zip_fclose(zf);
+        code = code == ZIP_ER_OK && text.size() <= linkMax ? c : code;
+        code = pruefeCode(e, code, text.size());
+        if (code != ZIP_ER_OK)
+            return lesefehler(e, grundVonZip(code), grund(code), code);
+    }
+    if (e.size > linkMax || !linkTextGueltig(text))
+        return fehler(e, Grund::Link, texte::linkAbgelehnt(e.name, QString(), texte::grundLinkUngueltig()));
+    const QString linkziel = QFile::decodeName(text);
+    const LinkUrteil u = linkZiel(QFile::encodeName(m_root), QFile::encodeName(e.rel), text);
+    if (u != LinkUrteil::Innen)
+        return fehler(e, Grund::Link, texte::linkAbgelehnt(e.name, linkziel, linkUrteilText(u)));
+    return machLink(e, text);
+}
+
+// Makes the link, in place of a file or of the same link when the user said yes. Another link
+// stays: links made before may lead through it, and were judged with it.
+EintragErgebnis UnzipComponent::Lauf::machLink(const Eintrag &e, const QByteArray &text)
+{
+    const QByteArray ziel = QFile::encodeName(e.ziel);
+    const auto da = vorhanden(e.ziel);
+    if (da && S_ISLNK(da->st_mode)) {
+        std::array<char, linkMax + 1> alt{};
+        const ssize_t n = readlink(ziel.constData(), alt.data(), alt.size());
+        if (n < 0 || QByteArray(alt.data(), qsizetype(n)) != text)
+            return fehler(e, Grund::Link,
+                          texte::linkAbgelehnt(e.name, QFile::decodeName(text), texte::grundLinkBesetzt()));
+    } else if (da) {
+        // A file: the link is made beside it and renamed over it, so the file stays on failure.
+        const QByteArray neu = ziel + ".kasto-link-" + QByteArray::number(getpid());
+        struct stat alt;
+        if (lstat(neu.constData(), &alt) == 0 && S_ISLNK(alt.st_mode))
+            unlink(neu.constData()); // left by a run that was killed
+        if (symlink(text.constData(), neu.constData()) != 0 || rename(neu.constData(), ziel.constData()) != 0) {
+            const int fehlerNr = errno;
+            unlink(neu.constData());
+            return fehler(e, Grund::Schreiben, texte::zielFehler(e.ziel, QString::fromLocal8Bit(strerror(fehlerNr))));
+        }
+    } else if (symlink(text.constData(), ziel.constData()) != 0) {
+        return fehler(e, Grund::Schreiben, texte::zielFehler(e.ziel, QString::fromLocal8Bit(strerror(errno))));
+    }
+    setzeAttribute(m_za, e);
+    return fertig(e);
 }
 
 // Reads the entry into its file (or, testing, nowhere); the file replaces the target only when

@@ -156,7 +156,7 @@ Art eintragArt(zip_t *za, zip_uint64_t index)
     case ZIP_OPSYS_VFAT: return (attr & dosOrdnerBit) ? Art::Ordner : Art::Datei;
     case ZIP_OPSYS_UNIX: {
         const mode_t mode = mode_t(attr >> 16);
-        return S_ISDIR(mode) ? Art::Ordner : Art::Datei;
+        return S_ISDIR(mode) ? Art::Ordner : S_ISLNK(mode) ? Art::Link : Art::Datei;
     }
     default: return Art::Datei;
     }

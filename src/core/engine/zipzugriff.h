@@ -42,8 +42,9 @@ bool aesOhneCrc(zip_t *za, zip_uint64_t index);
 bool aesEchtheitOk(zip_t *za, zip_uint64_t index, const QByteArray &passwort);
 
 // What an entry is: a folder by its trailing separator or, as 7-Zip reads it, by the folder
-// attribute of the system that made it (MS-DOS and its kin: 0x10; Unix: the mode).
-enum class Art { Datei, Ordner };
+// attribute of the system that made it (MS-DOS and its kin: 0x10; Unix: the mode); a symbolic
+// link by its Unix mode.
+enum class Art { Datei, Ordner, Link };
 Art eintragArt(zip_t *za, zip_uint64_t index);
 // The name as lists and texts show it: control characters replaced, a folder with a trailing "/".
 QString gelisteterName(zip_t *za, zip_uint64_t index);

@@ -44,10 +44,14 @@ struct Mitschnitt {
 
 struct Eintrag {
     QByteArray name; // raw bytes as stored
-    QByteArray daten;
+    QByteArray daten = {};
     zip_flags_t flags = ZIP_FL_ENC_UTF_8;
     time_t mtime = 0; // 0: now
     zip_int32_t methode = ZIP_CM_DEFAULT;
+    // With `attribute`: the system that made the entry; -1 keeps libzip's.
+    int opsys = -1;
+    zip_uint32_t attribute = 0;                        // external attributes
+    QList<QPair<zip_uint16_t, QByteArray>> extra = {}; // central extra fields: id, data
 };
 
 // Writes an archive with exactly these names (libzip does not judge them).
@@ -60,8 +64,19 @@ inline bool baueArchiv(const QString &pfad, const QList<Eintrag> &eintraege)
     for (const Eintrag &e : eintraege) {
         zip_source_t *src = zip_source_buffer(za, e.daten.constData(), zip_uint64_t(e.daten.size()), 0);
         const zip_int64_t idx = src ? zip_file_add(za, e.name.constData(), src, e.flags) : -1;
-        if (idx < 0 || (e.mtime && zip_file_set_mtime(za, zip_uint64_t(idx), e.mtime, 0) != 0)
-            || (e.methode != ZIP_CM_DEFAULT && zip_set_file_compression(za, zip_uint64_t(idx), e.methode, 0) != 0)) {
+        bool ok = idx >= 0 && !(e.mtime && zip_file_set_mtime(za, zip_uint64_t(idx), e.mtime, 0) != 0)
+                  && !(e.methode != ZIP_CM_DEFAULT
+                       && zip_set_file_compression(za, zip_uint64_t(idx), e.methode, 0) != 0)
+                  && !(e.opsys >= 0
+                       && zip_file_set_external_attributes(za, zip_uint64_t(idx), 0, zip_uint8_t(e.opsys), e.attribute)
+                              != 0);
+        for (const auto &[id, daten] : e.extra)
+            ok = ok
+                 && zip_file_extra_field_set(za, zip_uint64_t(idx), id, ZIP_EXTRA_FIELD_NEW,
+                                             reinterpret_cast<const zip_uint8_t *>(daten.constData()),
+                                             zip_uint16_t(daten.size()), ZIP_FL_CENTRAL)
+                        == 0;
+        if (!ok) {
             zip_discard(za);
             return false;
         }

@@ -18,6 +18,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <zip.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -518,6 +520,58 @@ private slots:
         for (const QString &f : dateien)
             QCOMPARE(testutil::readFile(target.filePath(f)) == "alt", !ersetzt);
         QCOMPARE(testutil::readFile(target.filePath(u"b.txt"_s)) == QByteArray(5000, 'b'), ersetzt);
+    }
+
+    // Entries from strangers as the window shows them: a folder marked only by its attribute with
+    // its "/", a name without its control character. Ticked rows still reach them, and the
+    // reasons of refused entries reach the status bar.
+    void strangeEntries()
+    {
+        const QString zip = m_tmp.filePath(u"fremd.zip"_s);
+        struct Roh {
+            const char *name;
+            QByteArray daten;
+            zip_uint8_t system;
+            zip_uint32_t attribute;
+        };
+        const Roh roh[] = {{"ordner", {}, ZIP_OPSYS_DOS, 0x10},
+                           {"ordner/a.txt", "a", ZIP_OPSYS_DOS, 0x20},
+                           {"b\x7f.txt", "b", ZIP_OPSYS_UNIX, 0100644u << 16},
+                           {"raus", "../draussen", ZIP_OPSYS_UNIX, 0120777u << 16}};
+        int err = 0;
+        zip_t *za = zip_open(QFile::encodeName(zip).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+        QVERIFY(za);
+        for (const Roh &r : roh) {
+            zip_source_t *src = zip_source_buffer(za, r.daten.constData(), zip_uint64_t(r.daten.size()), 0);
+            const zip_int64_t i = zip_file_add(za, r.name, src, 0);
+            QVERIFY(i >= 0);
+            QCOMPARE(zip_file_set_external_attributes(za, zip_uint64_t(i), 0, r.system, r.attribute), 0);
+        }
+        QCOMPARE(zip_close(za), 0);
+
+        ScriptedUi ui;
+        frmUnzip w;
+        open(w, ui, zip);
+        QStringList namen = column(w.ListView1, 0);
+        namen.sort();
+        QCOMPARE(namen, (QStringList{u"a.txt"_s, u"b\uFFFD.txt"_s, u"ordner/"_s, u"raus"_s}));
+        for (const QString &n : std::as_const(namen))
+            tick(w.ListView1, n);
+        QTemporaryDir target;
+        answerDialogs(ui, target.path());
+        QStringList texte;
+        connect(w.VFunzip1, &UnzipComponent::StatusText, this, [&texte](const QString &t) { texte << t; });
+        w.Command1->click();
+        QVERIFY(QFileInfo(target.filePath(u"ordner"_s)).isDir());
+        QCOMPARE(testutil::readFile(target.filePath(u"ordner/a.txt"_s)), QByteArray("a"));
+        QCOMPARE(QDir(target.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+                 QStringList{u"ordner"_s});
+        QVERIFY2(texte.contains(u"Abgelehnt: symbolischer Link raus → ../draussen (zeigt aus dem Zielordner hinaus) – "
+                                u"nicht entpackt."_s),
+                 qPrintable(texte.join(u'\n')));
+        QVERIFY(texte.contains(
+            kasto::engine::texte::unsichererName(u"b\uFFFD.txt"_s, kasto::engine::texte::grundSteuerzeichen())));
+        QVERIFY(w.statusText().endsWith(kFertig));
     }
 
     void passwordAndOverwrite()

@@ -1,5 +1,7 @@
 #include "core/common/zeilentext.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace kasto {
@@ -20,5 +22,27 @@ QString datumText(int day, int month, int year, int hour, int minute)
 QString groesseText(qint64 size) { return QString::number(size).rightJustified(10, u' '); }
 
 QString ratioText(int ratio) { return QString::number(ratio).rightJustified(3, u' ') + u'%'; }
+
+bool istSteuerzeichen(QChar c)
+{
+    return c.unicode() < 0x20 || (c.unicode() >= 0x7f && c.unicode() <= 0x9f);
+}
+
+bool hatSteuerzeichen(const QString &text)
+{
+    return std::any_of(text.cbegin(), text.cend(), istSteuerzeichen);
+}
+
+QString ohneSteuerzeichen(const QString &text)
+{
+    if (!hatSteuerzeichen(text))
+        return text;
+    QString out = text;
+    for (QChar &c : out) {
+        if (istSteuerzeichen(c))
+            c = QChar::ReplacementCharacter;
+    }
+    return out;
+}
 
 } // namespace kasto

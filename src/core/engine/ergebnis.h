@@ -23,8 +23,11 @@ enum class Grund {
     KeinPasswort,      // none given: the question was cancelled or nobody could be asked
     Verfahren,         // compression method not supported
     Verschluesselung,  // encryption method not supported
-    UnsichererName,    // absolute name, drive letter or ".." part
+    UnsichererName,    // empty, absolute, drive letter, ".." part, control characters or nothing left
     Symlink,           // the target lies behind a symbolic link
+    Link,              // a symbolic link entry whose link would lead out of the target or nowhere
+    Namensgleich,      // an entry of the same run has that name already (or one that differs in case
+                       // only, where the target folder does not tell case apart)
     Ordner,            // a folder cannot be created
     Schreiben,
     Schreibgeschuetzt,

@@ -4,6 +4,9 @@
 // leaves one containing "extra bytes" whose characters 42 to 92 are shown on their own; removing
 // reports "deleting: " per entry and a text containing "empty" when the archive was emptied.
 // A call stopped by the user leaves a text beginning with "Abgebrochen" that says how far it got.
+// Names from archives and folders go into the texts without their control characters.
+
+#include "core/common/zeilentext.h"
 
 #include <QString>
 #include <string_view>
@@ -11,6 +14,9 @@
 namespace kasto::engine::texte {
 
 using namespace Qt::StringLiterals;
+
+// A name as a text may show it.
+inline QString sichtbar(const QString &name) { return kasto::ohneSteuerzeichen(name); }
 
 // Fixed-length lead-in: the window shows only what follows it (from character 42 on).
 inline constexpr std::u16string_view sfxVorspannPrefix = u"Archiv gelesen; es hat extra bytes vorn: ";
@@ -42,34 +48,43 @@ inline QString archivFehler(const QString &archiv, const QString &grund)
 }
 
 // --- extracting and testing ----------------------------------------------------------------
-inline QString entpacke(const QString &eintrag) { return u"Entpacke %1 ..."_s.arg(eintrag); }
-inline QString teste(const QString &eintrag) { return u"Teste %1 ..."_s.arg(eintrag); }
-inline QString entpacktOk(const QString &eintrag) { return u"Entpackt: %1"_s.arg(eintrag); }
-inline QString getestetOk(const QString &eintrag) { return u"OK: %1"_s.arg(eintrag); }
+inline QString entpacke(const QString &eintrag) { return u"Entpacke %1 ..."_s.arg(sichtbar(eintrag)); }
+inline QString teste(const QString &eintrag) { return u"Teste %1 ..."_s.arg(sichtbar(eintrag)); }
+inline QString entpacktOk(const QString &eintrag) { return u"Entpackt: %1"_s.arg(sichtbar(eintrag)); }
+inline QString getestetOk(const QString &eintrag) { return u"OK: %1"_s.arg(sichtbar(eintrag)); }
 inline QString eintragFehler(const QString &eintrag, const QString &grund)
 {
-    return u"Fehler bei %1: %2 – nicht entpackt."_s.arg(eintrag, grund);
+    return u"Fehler bei %1: %2 – nicht entpackt."_s.arg(sichtbar(eintrag), sichtbar(grund));
 }
 inline QString testFehler(const QString &eintrag, const QString &grund)
 {
-    return u"Fehler bei %1: %2."_s.arg(eintrag, grund);
+    return u"Fehler bei %1: %2."_s.arg(sichtbar(eintrag), sichtbar(grund));
 }
 inline QString eintragNichtGefunden(const QString &eintrag)
 {
-    return u"Fehler: Eintrag %1 ist nicht im Archiv."_s.arg(eintrag);
+    return u"Fehler: Eintrag %1 ist nicht im Archiv."_s.arg(sichtbar(eintrag));
 }
-inline QString unsichererName(const QString &eintrag)
+inline QString unsichererName(const QString &eintrag, const QString &grund)
 {
-    return u"Abgelehnt: unsicherer Name %1 (absoluter Pfad, Laufwerk oder \"..\") – nicht entpackt."_s.arg(eintrag);
+    return u"Abgelehnt: unsicherer Name %1 (%2) – nicht entpackt."_s.arg(sichtbar(eintrag), grund);
+}
+inline QString ohneNamen() { return u"Abgelehnt: Eintrag ohne Namen – nicht entpackt."_s; }
+// `linkziel` "": the text is not worth showing (empty, too long, garbled).
+inline QString linkAbgelehnt(const QString &eintrag, const QString &linkziel, const QString &grund)
+{
+    if (linkziel.isEmpty())
+        return u"Abgelehnt: symbolischer Link %1 (%2) – nicht entpackt."_s.arg(sichtbar(eintrag), grund);
+    return u"Abgelehnt: symbolischer Link %1 → %2 (%3) – nicht entpackt."_s.arg(sichtbar(eintrag), sichtbar(linkziel),
+                                                                                 grund);
 }
 inline QString uebersprungen(const QString &datei)
 {
-    return u"Übersprungen: %1 existiert bereits."_s.arg(datei);
+    return u"Übersprungen: %1 existiert bereits."_s.arg(sichtbar(datei));
 }
 inline QString keinZielordner() { return u"Fehler: Kein Zielordner angegeben."_s; }
 inline QString zielFehler(const QString &datei, const QString &grund)
 {
-    return u"Fehler: %1 kann nicht geschrieben werden: %2."_s.arg(datei, grund);
+    return u"Fehler: %1 kann nicht geschrieben werden: %2."_s.arg(sichtbar(datei), grund);
 }
 inline QString teilsEntpackt(qint64 n, qint64 uebersprungen, const QString &ordner)
 {
@@ -96,8 +111,8 @@ inline QString testAbgebrochen(qint64 fertig, qint64 n)
 }
 inline QString eintragAbgebrochen(const QString &eintrag, bool test)
 {
-    return test ? u"Abgebrochen: %1 wurde nicht getestet."_s.arg(eintrag)
-                : u"Abgebrochen: %1 wurde nicht entpackt."_s.arg(eintrag);
+    return test ? u"Abgebrochen: %1 wurde nicht getestet."_s.arg(sichtbar(eintrag))
+                : u"Abgebrochen: %1 wurde nicht entpackt."_s.arg(sichtbar(eintrag));
 }
 
 // Reasons (the tail of an error text).
@@ -111,11 +126,11 @@ inline QString grundNichtLesbar() { return u"Datei nicht lesbar"_s; }
 inline QString grundBeschaedigt() { return u"Archiv beschädigt oder abgeschnitten"_s; }
 inline QString grundUeberlappung(const QString &a, const QString &b)
 {
-    return u"Archiv beschädigt: die Daten von „%1“ und „%2“ überlappen sich (mögliche ZIP-Bombe)"_s.arg(a, b);
+    return u"Archiv beschädigt: die Daten von „%1“ und „%2“ überlappen sich (mögliche ZIP-Bombe)"_s.arg(sichtbar(a), sichtbar(b));
 }
 inline QString grundReichtInsVerzeichnis(const QString &eintrag)
 {
-    return u"Archiv beschädigt: die Daten von „%1“ reichen ins Inhaltsverzeichnis (mögliche ZIP-Bombe)"_s.arg(eintrag);
+    return u"Archiv beschädigt: die Daten von „%1“ reichen ins Inhaltsverzeichnis (mögliche ZIP-Bombe)"_s.arg(sichtbar(eintrag));
 }
 inline QString grundZuLang(qint64 angegeben)
 {
@@ -143,6 +158,27 @@ inline QString grundKeinLokalerKopf()
 inline QString grundVerfahren() { return u"Kompressionsverfahren nicht unterstützt"_s; }
 inline QString grundVerschluesselung() { return u"Verschlüsselung nicht unterstützt"_s; }
 inline QString grundSymlink() { return u"Ziel liegt hinter einem symbolischen Link"_s; }
+// Why a name is refused.
+inline QString grundAbsolut() { return u"absoluter Pfad"_s; }
+inline QString grundLaufwerk() { return u"Laufwerksangabe"_s; }
+inline QString grundElternordner() { return u"\"..\" im Pfad"_s; }
+inline QString grundNurTrenner() { return u"nur Trennzeichen"_s; }
+inline QString grundNurPunkte() { return u"nur \".\" und Trennzeichen"_s; }
+inline QString grundSteuerzeichen() { return u"Steuerzeichen im Namen"_s; }
+// Why a name is not written although it is safe: an entry of this run is there already.
+inline QString grundMehrfach() { return u"Name kommt im Archiv mehrfach vor"_s; }
+inline QString grundGrossKlein(const QString &frueher)
+{
+    return u"gleicher Name wie %1 (der Zielordner unterscheidet Groß- und Kleinschreibung nicht)"_s.arg(
+        sichtbar(frueher));
+}
+// Why a symbolic link is not made.
+inline QString grundLinkDraussen() { return u"zeigt aus dem Zielordner hinaus"_s; }
+inline QString grundLinkAbsolut() { return u"absolutes Linkziel"_s; }
+inline QString grundLinkUnklar() { return u"\"..\" hinter einem Ordner, den es noch nicht gibt"_s; }
+inline QString grundLinkSchleife() { return u"zu viele Links hintereinander"_s; }
+inline QString grundLinkUngueltig() { return u"leeres, zu langes oder ungültiges Linkziel"_s; }
+inline QString grundLinkBesetzt() { return u"an seiner Stelle steht schon ein anderer Link"_s; }
 inline QString grundOrdner() { return u"Ordner kann nicht angelegt werden"_s; }
 inline QString grundVorspann() { return u"Archiv mit Vorspann kann nicht geändert werden"_s; }
 inline QString grundSpeicher() { return u"zu wenig Speicher"_s; }
@@ -152,7 +188,7 @@ inline QString grundAbgebrochen() { return u"abgebrochen"_s; }
 inline QString grundLibzip(int code, const QString &text) { return u"libzip-Fehler %1 (%2)"_s.arg(code).arg(text); }
 
 // --- adding and removing -------------------------------------------------------------------
-inline QString hinzufuegen(const QString &eintrag) { return u"Füge hinzu: %1"_s.arg(eintrag); }
+inline QString hinzufuegen(const QString &eintrag) { return u"Füge hinzu: %1"_s.arg(sichtbar(eintrag)); }
 inline QString hinzugefuegt(qint64 n, qint64 leereOrdner, const QString &archiv)
 {
     if (leereOrdner == 0)
@@ -160,7 +196,10 @@ inline QString hinzugefuegt(qint64 n, qint64 leereOrdner, const QString &archiv)
     return u"Fertig: %1 Datei(en) und %2 leere(r) Ordner zu %3 hinzugefügt."_s.arg(n).arg(leereOrdner).arg(archiv);
 }
 inline QString keineDateien(const QString &angabe) { return u"Keine passenden Dateien: %1"_s.arg(angabe); }
-inline QString quelleFehlt(const QString &datei) { return u"Fehler: %1 kann nicht gelesen werden."_s.arg(datei); }
+inline QString quelleFehlt(const QString &datei)
+{
+    return u"Fehler: %1 kann nicht gelesen werden."_s.arg(sichtbar(datei));
+}
 inline QString keinPasswortGesetzt() { return u"Abgebrochen: kein Passwort angegeben – nichts hinzugefügt."_s; }
 inline QString schreibFehler(const QString &archiv, const QString &grund)
 {
@@ -183,15 +222,15 @@ inline QString nichtGeaendert(const QString &archiv, const QString &grund)
 {
     return u"Fehler: %1 kann nicht als ZIP-Archiv gelesen werden (%2). Es wurde nichts geändert."_s.arg(archiv, grund);
 }
-inline QString loesche(const QString &eintrag) { return u"deleting: %1"_s.arg(eintrag); }
+inline QString loesche(const QString &eintrag) { return u"deleting: %1"_s.arg(sichtbar(eintrag)); }
 inline QString archivLeer(const QString &archiv)
 {
     return u"Archiv %1 ist leer (empty) und wurde entfernt."_s.arg(archiv);
 }
-inline QString nichtsGeloescht(const QString &muster) { return u"Kein Eintrag passt zu %1."_s.arg(muster); }
+inline QString nichtsGeloescht(const QString &muster) { return u"Kein Eintrag passt zu %1."_s.arg(sichtbar(muster)); }
 inline QString eintragFehltZumLoeschen(const QString &name)
 {
-    return u"Kein Eintrag heißt %1."_s.arg(name);
+    return u"Kein Eintrag heißt %1."_s.arg(sichtbar(name));
 }
 
 } // namespace kasto::engine::texte

@@ -2,6 +2,7 @@
 
 #include "core/common/zieldatei.h"
 #include "core/common/zwischenhalt.h"
+#include "core/engine/linkziel.h"
 #include "core/engine/statustexte.h"
 #include "core/engine/verzeichnis.h"
 #include "core/engine/zipzugriff.h"
@@ -11,14 +12,19 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStorageInfo>
+#include <QTemporaryFile>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <span>
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace kasto::engine;
@@ -30,14 +36,19 @@ namespace {
 
 constexpr qint64 blockSize = qint64(256) * 1024;
 
-// Modification time: from the extended timestamp (Info-ZIP) or the NTFS times (7-Zip) of the
-// central directory when there is one, else the DOS time (2-second steps, local time).
+// Modification time: from the extended timestamp or the older Unix field (Info-ZIP) or the NTFS
+// times (7-Zip) of the central directory when there is one, else the DOS time (2-second steps,
+// local time).
 time_t aenderungsZeit(zip_t *za, zip_uint64_t index, const zip_stat_t &st)
 {
     zip_uint16_t len = 0;
     const zip_uint8_t *d = zip_file_extra_field_get_by_id(za, index, 0x5455, 0, &len, ZIP_FL_CENTRAL);
     if (d && len >= 5 && (d[0] & 1))
         return time_t(qint32(zipformat::le32(d + 1)));
+    // 0x5855: access time, then modification time.
+    d = zip_file_extra_field_get_by_id(za, index, 0x5855, 0, &len, ZIP_FL_CENTRAL);
+    if (d && len >= 8)
+        return time_t(qint32(zipformat::le32(d + 4)));
     d = zip_file_extra_field_get_by_id(za, index, 0x000a, 0, &len, ZIP_FL_CENTRAL);
     if (d && len >= 32 && zipformat::le16(d + 4) == 1 && zipformat::le16(d + 6) >= 24) {
         // 100 ns steps since 1601
@@ -113,7 +124,9 @@ Auswahl waehle(zip_t *za, const QStringList *names)
     Auswahl a;
     const zip_int64_t n = zip_get_num_entries(za, 0);
     for (zip_int64_t i = 0; i < n; ++i) {
-        if (names && !names->contains(eintragName(za, zip_uint64_t(i))))
+        if (names && std::none_of(names->cbegin(), names->cend(), [&](const QString &n) {
+                return meintEintrag(za, zip_uint64_t(i), n);
+            }))
             continue;
         zip_stat_t st;
         if (zip_stat_index(za, zip_uint64_t(i), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE))
@@ -133,8 +146,71 @@ struct Eintrag {
     qint64 size = 0;    // declared
     qint64 gepackt = 0; // declared
     bool verschluesselt = false;
+    Art art = Art::Datei;
     bool ordner = false;
+    NamensMangel mangel = NamensMangel::Keiner;
 };
+
+// The text that refuses an entry by its name.
+QString ablehnung(const Eintrag &e)
+{
+    QString grund;
+    switch (e.mangel) {
+    case NamensMangel::Leer: return texte::ohneNamen();
+    case NamensMangel::Steuerzeichen: grund = texte::grundSteuerzeichen(); break;
+    case NamensMangel::NurTrenner: grund = texte::grundNurTrenner(); break;
+    case NamensMangel::NurPunkte: grund = texte::grundNurPunkte(); break;
+    case NamensMangel::Absolut: grund = texte::grundAbsolut(); break;
+    case NamensMangel::Laufwerk: grund = texte::grundLaufwerk(); break;
+    case NamensMangel::Elternordner:
+    case NamensMangel::Keiner: grund = texte::grundElternordner(); break;
+    }
+    return texte::unsichererName(e.name, grund);
+}
+
+// Whether `pfad` is there, as itself (a link is not followed).
+std::optional<struct stat> vorhanden(const QString &pfad)
+{
+    struct stat sb;
+    if (lstat(QFile::encodeName(pfad).constData(), &sb) != 0)
+        return std::nullopt;
+    return sb;
+}
+
+// True when `ordner` does not tell "a" from "A": a probe file is found under its upper-case name.
+bool probeOhneGrossKlein(const QString &ordner)
+{
+    QTemporaryFile probe(ordner + u"/.kasto-gross-klein-XXXXXX"_s);
+    if (!probe.open())
+        return false;
+    const QFileInfo klein(probe.fileName());
+    const auto a = vorhanden(klein.filePath());
+    const auto b = vorhanden(klein.path() + u'/' + klein.fileName().toUpper());
+    return a && b && a->st_ino == b->st_ino && a->st_dev == b->st_dev;
+}
+
+// The longest link text taken from an archive: what a path may be on Linux.
+constexpr qsizetype linkMax = 4095;
+
+// A link text the system would read differently, or that a listing would show with control
+// characters, is not made.
+bool linkTextGueltig(const QByteArray &text)
+{
+    return !text.isEmpty() && text.size() <= linkMax && !text.contains('\0')
+           && !kasto::hatSteuerzeichen(QFile::decodeName(text));
+}
+
+QString linkUrteilText(LinkUrteil u)
+{
+    switch (u) {
+    case LinkUrteil::Draussen: return texte::grundLinkDraussen();
+    case LinkUrteil::Absolut: return texte::grundLinkAbsolut();
+    case LinkUrteil::Unklar: return texte::grundLinkUnklar();
+    case LinkUrteil::Schleife: return texte::grundLinkSchleife();
+    case LinkUrteil::Innen: break;
+    }
+    return {};
+}
 
 // Modification time and the executable bit of the entry, on the file written.
 void setzeAttribute(zip_t *za, const Eintrag &e)
@@ -145,6 +221,8 @@ void setzeAttribute(zip_t *za, const Eintrag &e)
         struct timespec ts[2] = {{0, UTIME_OMIT}, {mtime, 0}};
         utimensat(AT_FDCWD, local.constData(), ts, AT_SYMLINK_NOFOLLOW);
     }
+    if (e.art == Art::Link)
+        return; // chmod would change what the link points to
     zip_uint8_t opsys = 0;
     zip_uint32_t attr = 0;
     if (zip_file_get_external_attributes(za, e.index, 0, &opsys, &attr) == 0 && opsys == ZIP_OPSYS_UNIX
@@ -173,8 +251,13 @@ private:
     Eintrag beschreibe(zip_uint64_t index) const;
     EintragErgebnis schritt(const Eintrag &e);
     std::optional<EintragErgebnis> bereiteZielVor(const Eintrag &e);
+    std::optional<EintragErgebnis> namensgleich(const Eintrag &e);
+    bool ohneGrossKlein(const QString &ordner);
+    void merke(const Eintrag &e);
     bool passwortDa(const Eintrag &e);
     bool verhaeltnisErlaubt(const Eintrag &e) const;
+    EintragErgebnis verlinke(const Eintrag &e);
+    EintragErgebnis machLink(const Eintrag &e, const QByteArray &text);
     EintragErgebnis lies(const Eintrag &e);
     int kopiere(const Eintrag &e, zip_file_t *zf, ZielDatei *out, kasto::KopierErgebnis *k);
     int pruefeCode(const Eintrag &e, int code, qint64 gelesen);
@@ -198,6 +281,7 @@ private:
     Zwischenhalt m_halt;
     QByteArray m_puffer;
     QStringList m_neueOrdner; // made for the file being written; removed again after a stop
+    QHash<QString, bool> m_grossKlein; // folders asked whether they ignore case
     // The password is asked once per run; one that worked for this archive is used again, since
     // the window extracts ticked rows one ExtractFile call at a time.
     bool m_passwortGefragt = false;
@@ -253,18 +337,21 @@ Eintrag UnzipComponent::Lauf::beschreibe(zip_uint64_t index) const
     e.size = (e.st.valid & ZIP_STAT_SIZE) ? begrenzt(e.st.size) : 0;
     e.gepackt = (e.st.valid & ZIP_STAT_COMP_SIZE) ? begrenzt(e.st.comp_size) : 0;
     e.verschluesselt = (e.st.valid & ZIP_STAT_ENCRYPTION_METHOD) && e.st.encryption_method != ZIP_EM_NONE;
-    e.ordner = e.name.endsWith(u'/') || e.name.endsWith(u'\\');
-    e.rel = sichererPfad(e.name);
+    e.art = eintragArt(m_za, index);
+    e.ordner = e.art == Art::Ordner;
+    const Zielpfad z = zielpfad(e.name);
+    e.rel = z.rel;
+    e.mangel = z.mangel;
     if (!m_test && !e.rel.isEmpty())
         e.ziel = m_root + u'/' + e.rel;
     return e;
 }
 
-// One entry: refused by its name, a folder, kept, or read.
+// One entry: refused by its name, a folder, kept, or read (a link on extraction: made).
 EintragErgebnis UnzipComponent::Lauf::schritt(const Eintrag &e)
 {
     if (e.rel.isEmpty() && !(e.ordner && m_test))
-        return fehler(e, Grund::UnsichererName, texte::unsichererName(e.name));
+        return fehler(e, Grund::UnsichererName, ablehnung(e));
     emit m_u.StatusText(m_test ? texte::teste(e.name) : texte::entpacke(e.name));
     if (m_test && e.ordner)
         return fertig(e);
@@ -276,28 +363,37 @@ EintragErgebnis UnzipComponent::Lauf::schritt(const Eintrag &e)
     }
     if (!passwortDa(e))
         return lesefehler(e, Grund::KeinPasswort, texte::grundKeinPasswort());
-    return lies(e);
+    const EintragErgebnis r = m_test || e.art != Art::Link ? lies(e) : verlinke(e);
+    if (!m_test && r.grund == Grund::Ok)
+        merke(e);
+    return r;
 }
 
 // Where the entry goes: never through a symbolic link; a folder is made at once; an existing
-// file only with the user's yes. Empty when the file can be written.
+// file only with the user's yes, and never one this action wrote. Empty when the file (or the
+// link) can be written.
 std::optional<EintragErgebnis> UnzipComponent::Lauf::bereiteZielVor(const Eintrag &e)
 {
-    if (durchSymlink(m_root, e.rel))
+    // A link entry may take the place of a link (see verlinke), but nothing goes through one.
+    const bool link = e.art == Art::Link;
+    if (durchSymlink(m_root, link ? QFileInfo(e.rel).path() : e.rel))
         return fehler(e, Grund::Symlink, texte::eintragFehler(e.name, texte::grundSymlink()));
     if (e.ordner) {
         if (!QDir().mkpath(e.ziel))
             return fehler(e, Grund::Ordner, texte::zielFehler(e.ziel, texte::grundOrdner()));
         return fertig(e);
     }
-    if (QFileInfo::exists(e.ziel)) {
+    if (auto r = namensgleich(e))
+        return r;
+    if (const auto da = vorhanden(e.ziel)) {
         const Ueberschreiben a = m_aktion.alleJa           ? Ueberschreiben::Ja
                                  : m_aktion.alleNein       ? Ueberschreiben::Nein
                                  : m_u.ueberschreibenFrage ? m_u.ueberschreibenFrage(e.ziel)
                                                            : Ueberschreiben::Nein;
         m_aktion.alleJa = m_aktion.alleJa || a == Ueberschreiben::JaAlle;
         m_aktion.alleNein = m_aktion.alleNein || a == Ueberschreiben::NeinKeine;
-        if (a == Ueberschreiben::Nein || a == Ueberschreiben::NeinKeine || !QFileInfo(e.ziel).isFile())
+        const bool ersetzbar = S_ISREG(da->st_mode) || (link && S_ISLNK(da->st_mode));
+        if (a == Ueberschreiben::Nein || a == Ueberschreiben::NeinKeine || !ersetzbar)
             return uebersprungen(e);
     }
     m_neueOrdner = fehlendeOrdner(m_root, QFileInfo(e.ziel).path());
@@ -314,6 +410,36 @@ bool UnzipComponent::Lauf::verhaeltnisErlaubt(const Eintrag &e) const
     return m_u.verhaeltnisFrage && m_u.verhaeltnisFrage({m_u.m_zipFile, e.name, e.size, e.gepackt});
 }
 
+// An entry that would land where an earlier entry of this action was written: the same name
+// twice, or names that differ in case only where the folder does not tell them apart.
+std::optional<EintragErgebnis> UnzipComponent::Lauf::namensgleich(const Eintrag &e)
+{
+    const auto it = m_aktion.geschrieben.constFind(e.ziel.toCaseFolded());
+    if (it == m_aktion.geschrieben.cend() || it->second == e.index)
+        return std::nullopt;
+    const QString &frueher = it->first;
+    if (frueher == e.ziel)
+        return fehler(e, Grund::Namensgleich, texte::eintragFehler(e.name, texte::grundMehrfach()));
+    if (!ohneGrossKlein(QFileInfo(frueher).path()))
+        return std::nullopt;
+    return fehler(e, Grund::Namensgleich,
+                  texte::eintragFehler(e.name, texte::grundGrossKlein(frueher.mid(m_root.size() + 1))));
+}
+
+bool UnzipComponent::Lauf::ohneGrossKlein(const QString &ordner)
+{
+    auto it = m_grossKlein.find(ordner);
+    if (it == m_grossKlein.end())
+        it = m_grossKlein.insert(ordner, m_u.ohneGrossKlein ? m_u.ohneGrossKlein(ordner) : probeOhneGrossKlein(ordner));
+    return *it;
+}
+
+void UnzipComponent::Lauf::merke(const Eintrag &e)
+{
+    if (!e.ordner)
+        m_aktion.geschrieben.insert(e.ziel.toCaseFolded(), {e.ziel, e.index});
+}
+
 bool UnzipComponent::Lauf::passwortDa(const Eintrag &e)
 {
     if (!e.verschluesselt)
@@ -328,6 +454,72 @@ bool UnzipComponent::Lauf::passwortDa(const Eintrag &e)
         m_aktion.passwortAbgelehnt = !m_hatPasswort;
     }
     return m_hatPasswort;
+}
+
+// A symbolic link: its text is the entry's data. It is made only when the link leads to a place
+// inside the target, judged as the system would resolve it now, through links made before; a
+// later entry cannot go through it (bereiteZielVor).
+EintragErgebnis UnzipComponent::Lauf::verlinke(const Eintrag &e)
+{
+    QByteArray text;
+    int code = ZIP_ER_OK;
+    if (e.size <= linkMax) {
+        zip_file_t *zf = e.verschluesselt ? zip_fopen_index_encrypted(m_za, e.index, 0, m_passwort.constData())
+                                          : zip_fopen_index(m_za, e.index, 0);
+        if (!zf) {
+            const int c = zip_error_code_zip(zip_get_error(m_za));
+            return lesefehler(e, grundVonZip(c), grund(c), c);
+        }
+        // Read to the end (one byte past the longest text) so that the CRC is checked.
+        std::array<char, linkMax + 2> puffer{};
+        zip_int64_t n = 0;
+        while (text.size() <= linkMax && (n = zip_fread(zf, puffer.data(), puffer.size())) > 0)
+            text.append(puffer.data(), qsizetype(n));
+        if (n < 0)
+            code = zip_error_code_zip(zip_file_get_error(zf));
+        const int c = zip_fclose(zf);
+        code = code == ZIP_ER_OK && text.size() <= linkMax ? c : code;
+        code = pruefeCode(e, code, text.size());
+        if (code != ZIP_ER_OK)
+            return lesefehler(e, grundVonZip(code), grund(code), code);
+    }
+    if (e.size > linkMax || !linkTextGueltig(text))
+        return fehler(e, Grund::Link, texte::linkAbgelehnt(e.name, QString(), texte::grundLinkUngueltig()));
+    const QString linkziel = QFile::decodeName(text);
+    const LinkUrteil u = linkZiel(QFile::encodeName(m_root), QFile::encodeName(e.rel), text);
+    if (u != LinkUrteil::Innen)
+        return fehler(e, Grund::Link, texte::linkAbgelehnt(e.name, linkziel, linkUrteilText(u)));
+    return machLink(e, text);
+}
+
+// Makes the link, in place of a file or of the same link when the user said yes. Another link
+// stays: links made before may lead through it, and were judged with it.
+EintragErgebnis UnzipComponent::Lauf::machLink(const Eintrag &e, const QByteArray &text)
+{
+    const QByteArray ziel = QFile::encodeName(e.ziel);
+    const auto da = vorhanden(e.ziel);
+    if (da && S_ISLNK(da->st_mode)) {
+        std::array<char, linkMax + 1> alt{};
+        const ssize_t n = readlink(ziel.constData(), alt.data(), alt.size());
+        if (n < 0 || QByteArray(alt.data(), qsizetype(n)) != text)
+            return fehler(e, Grund::Link,
+                          texte::linkAbgelehnt(e.name, QFile::decodeName(text), texte::grundLinkBesetzt()));
+    } else if (da) {
+        // A file: the link is made beside it and renamed over it, so the file stays on failure.
+        const QByteArray neu = ziel + ".kasto-link-" + QByteArray::number(getpid());
+        struct stat alt;
+        if (lstat(neu.constData(), &alt) == 0 && S_ISLNK(alt.st_mode))
+            unlink(neu.constData()); // left by a run that was killed
+        if (symlink(text.constData(), neu.constData()) != 0 || rename(neu.constData(), ziel.constData()) != 0) {
+            const int fehlerNr = errno;
+            unlink(neu.constData());
+            return fehler(e, Grund::Schreiben, texte::zielFehler(e.ziel, QString::fromLocal8Bit(strerror(fehlerNr))));
+        }
+    } else if (symlink(text.constData(), ziel.constData()) != 0) {
+        return fehler(e, Grund::Schreiben, texte::zielFehler(e.ziel, QString::fromLocal8Bit(strerror(errno))));
+    }
+    setzeAttribute(m_za, e);
+    return fertig(e);
 }
 
 // Reads the entry into its file (or, testing, nowhere); the file replaces the target only when
@@ -518,7 +710,7 @@ bool UnzipComponent::meldeEintrag(zip_t *za, quint64 i)
     zip_stat_t st;
     if (zip_stat_index(za, i, ZIP_FL_ENC_GUESS, &st) != 0)
         return false;
-    const QString full = eintragName(za, i);
+    const QString full = gelisteterName(za, i);
     const qsizetype cut = full.lastIndexOf(u'/', full.endsWith(u'/') ? -2 : -1);
     const QString path = full.left(cut + 1);
     const QString name = full.mid(cut + 1);

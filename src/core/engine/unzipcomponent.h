@@ -6,9 +6,12 @@
 #include "core/common/fragen.h"
 #include "core/engine/ergebnis.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 struct zip;
 typedef struct zip zip_t;
@@ -58,6 +61,9 @@ public:
     // Asked between entries and between blocks of an entry (ListArchive: every 256 entries). A
     // stop ends the call with Grund::Abgebrochen: files finished stay, the one begun is removed.
     kasto::engine::AbbruchHandler abbruch;
+    // Whether names in that folder are the same regardless of case. Empty: a probe file finds
+    // out, and only when two names of a run differ in case alone.
+    std::function<bool(const QString &ordner)> ohneGrossKlein;
 
 signals:
     // year: two digits (0..99); local time. path + name is the stored entry name.
@@ -77,6 +83,10 @@ private:
         bool alleJa = false;
         bool alleNein = false;
         bool passwortAbgelehnt = false;
+        // Files and links written, by their case-folded target: the target as written and the
+        // entry's index. A later entry of the same name, or one that differs in case only
+        // where the folder ignores case, must not replace them.
+        QHash<QString, QPair<QString, quint64>> geschrieben;
     };
 
     bool extract(const QStringList *names);

@@ -517,8 +517,9 @@ bool ZipComponent::DeleteFiles(const QString &angabe, Angabe art)
         return fehler(Grund::NichtGefunden, texte::archivFehler(m_zipFile, texte::grundNichtGefunden()));
     const bool alle = art == Angabe::Muster && angabe == u"*.*"_s;
     const Muster muster(angabe, Qt::CaseInsensitive);
-    const auto trifft = [&](const QString &name) {
-        return art == Angabe::Name ? name == angabe : alle || muster.passt(name);
+    // A name as stored or as listed (the removal window passes what the list shows).
+    const auto trifft = [&](zip_t *za, zip_uint64_t i, const QString &name) {
+        return art == Angabe::Name ? meintEintrag(za, i, angabe) : alle || muster.passt(name);
     };
     QStringList weg;
     Aenderung a;
@@ -528,7 +529,7 @@ bool ZipComponent::DeleteFiles(const QString &angabe, Angabe art)
         const zip_int64_t n = zip_get_num_entries(za, 0);
         for (zip_int64_t i = 0; i < n; ++i) {
             const QString name = eintragName(za, zip_uint64_t(i));
-            if (trifft(name) && zip_delete(za, zip_uint64_t(i)) == 0)
+            if (trifft(za, zip_uint64_t(i), name) && zip_delete(za, zip_uint64_t(i)) == 0)
                 weg << name;
         }
         return !weg.isEmpty()

@@ -1,5 +1,6 @@
 #include "core/engine/zipzugriff.h"
 
+#include "core/common/zeilentext.h"
 #include "core/engine/ergebnis.h"
 #include "zipformat/zipformat.h"
 
@@ -10,9 +11,11 @@
 #include <nettle/hmac.h>
 #include <nettle/pbkdf2.h>
 
+#include <algorithm>
 #include <array>
 #include <limits>
 #include <cstring>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -161,20 +164,77 @@ bool aesEchtheitOk(zip_t *za, zip_uint64_t index, const QByteArray &passwort)
     return ok;
 }
 
-QString sichererPfad(const QString &entryName)
+namespace {
+
+constexpr zip_uint32_t dosOrdnerBit = 0x10;
+
+} // namespace
+
+Art eintragArt(zip_t *za, zip_uint64_t index)
 {
+    const QString name = eintragName(za, index);
+    if (name.endsWith(u'/') || name.endsWith(u'\\'))
+        return Art::Ordner;
+    zip_uint8_t system = 0;
+    zip_uint32_t attr = 0;
+    if (zip_file_get_external_attributes(za, index, 0, &system, &attr) != 0)
+        return Art::Datei;
+    switch (system) {
+    case ZIP_OPSYS_DOS:
+    case ZIP_OPSYS_OS_2:
+    case ZIP_OPSYS_WINDOWS_NTFS:
+    case ZIP_OPSYS_VFAT: return (attr & dosOrdnerBit) ? Art::Ordner : Art::Datei;
+    case ZIP_OPSYS_UNIX: {
+        const mode_t mode = mode_t(attr >> 16);
+        return S_ISDIR(mode) ? Art::Ordner : S_ISLNK(mode) ? Art::Link : Art::Datei;
+    }
+    default: return Art::Datei;
+    }
+}
+
+QString gelisteterName(zip_t *za, zip_uint64_t index)
+{
+    const QString name = eintragName(za, index);
+    const bool ohneTrenner = !name.endsWith(u'/') && !name.endsWith(u'\\');
+    const QString sichtbar = ohneSteuerzeichen(name);
+    return ohneTrenner && eintragArt(za, index) == Art::Ordner ? sichtbar + u'/' : sichtbar;
+}
+
+bool meintEintrag(zip_t *za, zip_uint64_t index, const QString &angabe)
+{
+    return eintragName(za, index) == angabe || gelisteterName(za, index) == angabe;
+}
+
+Zielpfad zielpfad(const QString &entryName)
+{
+    if (entryName.isEmpty())
+        return {{}, NamensMangel::Leer};
+    if (hatSteuerzeichen(entryName))
+        return {{}, NamensMangel::Steuerzeichen};
     QString n = entryName;
     n.replace(u'\\', u'/');
-    if (n.startsWith(u'/') || (n.size() >= 2 && n.at(1) == u':' && n.at(0).isLetter()))
-        return {};
+    const QStringList alle = n.split(u'/', Qt::SkipEmptyParts);
+    if (alle.isEmpty())
+        return {{}, NamensMangel::NurTrenner};
+    if (std::all_of(alle.cbegin(), alle.cend(), [](const QString &t) { return t == u"."_s; }))
+        return {{}, NamensMangel::NurPunkte};
+    if (n.startsWith(u'/'))
+        return {{}, NamensMangel::Absolut};
+    if (n.size() >= 2 && n.at(1) == u':' && n.at(0).isLetter())
+        return {{}, NamensMangel::Laufwerk};
     QStringList teile;
-    for (const QString &t : n.split(u'/', Qt::SkipEmptyParts)) {
-        if (t == u".."_s || t.contains(QChar(0)))
-            return {};
+    for (const QString &t : alle) {
+        if (t == u".."_s)
+            return {{}, NamensMangel::Elternordner};
         if (t != u"."_s)
             teile << t;
     }
-    return teile.join(u'/');
+    return {teile.join(u'/'), NamensMangel::Keiner};
+}
+
+QString sichererPfad(const QString &entryName)
+{
+    return zielpfad(entryName).rel;
 }
 
 QString speicherName(const QString &filePath, bool noPaths)

@@ -47,8 +47,25 @@ bool aesOhneCrc(zip_t *za, zip_uint64_t index);
 // True when the stored authentication code of an AES entry matches the password and data.
 bool aesEchtheitOk(zip_t *za, zip_uint64_t index, const QByteArray &passwort);
 
-// Relative path below the target for an entry name, or "" when the name is refused (absolute,
-// drive letter, ".." part, or nothing left). Backslashes count as separators.
+// What an entry is: a folder by its trailing separator or, as 7-Zip reads it, by the folder
+// attribute of the system that made it (MS-DOS and its kin: 0x10; Unix: the mode); a symbolic
+// link by its Unix mode.
+enum class Art { Datei, Ordner, Link };
+Art eintragArt(zip_t *za, zip_uint64_t index);
+// The name as lists and texts show it: control characters replaced, a folder with a trailing "/".
+QString gelisteterName(zip_t *za, zip_uint64_t index);
+// True when `angabe` is the entry's stored or its listed name.
+bool meintEintrag(zip_t *za, zip_uint64_t index, const QString &angabe);
+
+// Why an entry name is refused.
+enum class NamensMangel { Keiner, Leer, Steuerzeichen, NurTrenner, NurPunkte, Absolut, Laufwerk, Elternordner };
+struct Zielpfad {
+    QString rel; // below the target; "" when refused
+    NamensMangel mangel = NamensMangel::Keiner;
+};
+// The path below the target for an entry name; backslashes count as separators, "." parts go.
+Zielpfad zielpfad(const QString &entryName);
+// zielpfad(entryName).rel.
 QString sichererPfad(const QString &entryName);
 
 // Name under which a file is stored: its bare name, or its path without root.

@@ -1,6 +1,7 @@
 #include "gui/common/fragedialoge.h"
 
 #include "core/common/pfad.h"
+#include "core/common/zeilentext.h"
 #include "gui/common/ui.h"
 
 #include <QDialogButtonBox>
@@ -148,7 +149,7 @@ bool frageVerhaeltnis(QWidget *owner, const engine::VerhaeltnisFrage &frage)
     const QLocale de(QLocale::German);
     const QString text = u"„%1“ würde aus %2 gepackten Bytes %3 Bytes machen, mehr als das 1000-fache. So wachsen "
                          u"gewöhnliche Dateien nicht; das Archiv könnte eine ZIP-Bombe sein, die den Datenträger "
-                         u"füllt.\n\nTrotzdem entpacken?"_s.arg(frage.eintrag, de.toString(frage.gepackt),
+                         u"füllt.\n\nTrotzdem entpacken?"_s.arg(ohneSteuerzeichen(frage.eintrag), de.toString(frage.gepackt),
                                                                 de.toString(frage.groesse));
     return ui::MsgBox(owner, text, ui::Buttons::YesNo, ui::Icon::Exclamation) == ui::Answer::Yes;
 }

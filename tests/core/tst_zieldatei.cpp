@@ -78,12 +78,30 @@ private slots:
         QVERIFY(!QFile::exists(pfad));
     }
 
+    // A new file has no name until it is complete: nobody sees a part of it, and a file that
+    // appears under its name meanwhile is not ours to overwrite.
+    void neueDateiErstGanz()
+    {
+        QTemporaryDir dir;
+        const QString pfad = dir.filePath(u"neu.bin"_s);
+        kasto::ZielDatei z(pfad);
+        QVERIFY(z.open());
+        QVERIFY(z.write("halb", 4));
+        QVERIFY(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        QVERIFY(testutil::writeFile(pfad, "fremd"));
+        QVERIFY(z.write("ganz", 4));
+        QVERIFY(!z.commit());
+        QCOMPARE(z.errorString(), u"Datei existiert bereits"_s);
+        QCOMPARE(testutil::readFile(pfad), QByteArray("fremd"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"neu.bin"_s});
+    }
+
     void oeffnenScheitert()
     {
         QTemporaryDir dir;
         kasto::ZielDatei z(dir.filePath(u"fehlt/ziel.txt"_s));
         QVERIFY(!z.open());
-        QVERIFY(!z.errorString().isEmpty());
+        QCOMPARE(z.errorString(), u"Datei oder Ordner nicht gefunden"_s);
         QVERIFY(!z.write("x", 1));
         QVERIFY(!z.commit());
     }

@@ -162,10 +162,9 @@ private slots:
         p.setStandardInputFile(QProcess::nullDevice());
         p.start(QStringLiteral(KASTO_CLI), {u"add"_s, zip, gross.fileName(), u"--no-paths"_s});
         QVERIFY(p.waitForStarted());
-        // libzip writes into "a.zip.XXXXXX" beside the archive: once that is there, the work is on.
-        const auto schreibt = [&] {
-            return !QDir(ordner).entryList({u"a.zip.*"_s}, QDir::Files | QDir::Hidden).isEmpty();
-        };
+        // The new archive is written as an unnamed file beside the old one: once that is open,
+        // the work is on.
+        const auto schreibt = [&] { return testutil::schreibtUnbenannt(p.processId(), ordner); };
         QVERIFY2(QTest::qWaitFor([&] { return schreibt() || p.state() == QProcess::NotRunning; }, 120000),
                  "kasto-cli add did not start writing");
         QVERIFY2(p.state() == QProcess::Running, p.readAllStandardError().constData());

@@ -34,6 +34,56 @@ QByteArray procPfad(int fd)
 
 } // namespace
 
+int unbenannteDatei(const QByteArray &ordner, int flags, int *fehlernummer)
+{
+    *fehlernummer = 0;
+    const int fd = ::open(ordner.constData(), O_TMPFILE | O_CLOEXEC | flags, 0666);
+    if (fd < 0) {
+        // EISDIR: a kernel that does not know O_TMPFILE; EOPNOTSUPP: a file system without it.
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            *fehlernummer = errno;
+        return -1;
+    }
+    // It gets its name through /proc; without /proc it could never get one.
+    if (::access(procPfad(fd).constData(), F_OK) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool benenne(int fd, const QByteArray &ziel, bool ersetzen, int *fehlernummer)
+{
+    const QByteArray quelle = procPfad(fd);
+    const auto verlinke = [&](const QByteArray &name) {
+        return ::linkat(AT_FDCWD, quelle.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0;
+    };
+    *fehlernummer = 0;
+    if (!ersetzen) {
+        if (verlinke(ziel))
+            return true;
+        *fehlernummer = errno;
+        return false;
+    }
+    // A crash between link and rename leaves this name: the only moment one can be left.
+    for (int versuch = 0; versuch < 100; ++versuch) {
+        const QByteArray temp = ziel + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        if (!verlinke(temp)) {
+            if (errno == EEXIST)
+                continue;
+            *fehlernummer = errno;
+            return false;
+        }
+        if (::rename(temp.constData(), ziel.constData()) == 0)
+            return true;
+        *fehlernummer = errno;
+        ::unlink(temp.constData());
+        return false;
+    }
+    *fehlernummer = EEXIST;
+    return false;
+}
+
 ZielDatei::ZielDatei(const QString &pfad)
     : m_pfad(pfad)
 {
@@ -49,27 +99,6 @@ bool ZielDatei::scheitert(int fehlernummer)
     m_systemFehler = fehlernummer;
     m_fehler = systemFehlerText(fehlernummer);
     return false;
-}
-
-// An unnamed file in `ordner`. False without an error where the file system or the system has
-// none (or /proc, through which it gets its name, is missing): the caller then names one.
-bool ZielDatei::oeffneUnbenannt(const QByteArray &ordner)
-{
-    m_fd = ::open(ordner.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    if (m_fd < 0) {
-        const int e = errno;
-        // EISDIR: a kernel that does not know O_TMPFILE; EOPNOTSUPP: a file system without it.
-        if (e != EOPNOTSUPP && e != EISDIR && e != EINVAL)
-            scheitert(e);
-        return false;
-    }
-    if (::access(procPfad(m_fd).constData(), F_OK) != 0) {
-        ::close(m_fd);
-        m_fd = -1;
-        return false;
-    }
-    m_art = Art::Unbenannt;
-    return true;
 }
 
 bool ZielDatei::open()
@@ -91,9 +120,12 @@ bool ZielDatei::open()
             return scheitert(errno);
         alterModus = true;
     }
-    if (!oeffneUnbenannt(QFile::encodeName(QFileInfo(ziel).absolutePath()))) {
-        if (m_systemFehler != 0)
-            return false;
+    int fehlernummer = 0;
+    m_fd = unbenannteDatei(QFile::encodeName(QFileInfo(ziel).absolutePath()), O_WRONLY, &fehlernummer);
+    m_art = Art::Unbenannt;
+    if (m_fd < 0) {
+        if (fehlernummer != 0)
+            return scheitert(fehlernummer);
         if (m_ersetzt) {
             m_temp = m_ziel + ".XXXXXX";
             m_fd = ::mkostemp(m_temp.data(), O_CLOEXEC);
@@ -128,34 +160,6 @@ bool ZielDatei::write(const char *daten, qint64 laenge)
     return true;
 }
 
-// Gives the unnamed file its name. A new one is linked where it belongs and fails if a file
-// appeared there meanwhile; a replacement is linked under a free temporary name and renamed
-// over the old file.
-bool ZielDatei::verlinke(int fd)
-{
-    const QByteArray quelle = procPfad(fd);
-    if (!m_ersetzt) {
-        if (::linkat(AT_FDCWD, quelle.constData(), AT_FDCWD, m_ziel.constData(), AT_SYMLINK_FOLLOW) != 0)
-            return scheitert(errno);
-        return true;
-    }
-    for (int versuch = 0; versuch < 100; ++versuch) {
-        const QByteArray temp = m_ziel + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36);
-        if (::linkat(AT_FDCWD, quelle.constData(), AT_FDCWD, temp.constData(), AT_SYMLINK_FOLLOW) != 0) {
-            if (errno == EEXIST)
-                continue;
-            return scheitert(errno);
-        }
-        if (::rename(temp.constData(), m_ziel.constData()) != 0) {
-            const int e = errno;
-            ::unlink(temp.constData());
-            return scheitert(e);
-        }
-        return true;
-    }
-    return scheitert(EEXIST);
-}
-
 bool ZielDatei::commit()
 {
     if (!m_offen)
@@ -166,8 +170,9 @@ bool ZielDatei::commit()
     // A replacement is on the disk before the old file goes; a close can report what a delayed
     // write could not store.
     bool ok = !m_ersetzt || ::fsync(fd) == 0 || scheitert(errno);
-    if (ok && m_art == Art::Unbenannt)
-        ok = verlinke(fd);
+    int fehlernummer = 0;
+    if (ok && m_art == Art::Unbenannt && !benenne(fd, m_ziel, m_ersetzt, &fehlernummer))
+        ok = scheitert(fehlernummer);
     if (::close(fd) != 0 && ok)
         ok = scheitert(errno);
     if (m_art == Art::Temporaer) {

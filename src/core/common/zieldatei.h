@@ -53,8 +53,6 @@ private:
         Temporaer, // under a temporary name beside the target, renamed by commit
         Direkt     // a new file in place
     };
-    bool oeffneUnbenannt(const QByteArray &ordner);
-    bool verlinke(int fd);
     bool scheitert(int fehlernummer);
 
     QString m_pfad;
@@ -67,6 +65,18 @@ private:
     int m_systemFehler = 0;
     QString m_fehler;
 };
+
+// --- unnamed files -------------------------------------------------------------------------
+// What ZielDatei is built on, for writers that need the file descriptor itself (libzip).
+
+// An unnamed file in `ordner` (O_TMPFILE; `flags` adds O_WRONLY or O_RDWR). -1 when there is
+// none, with the cause in `fehlernummer`; 0 there means the file system or the system has no
+// unnamed files, and the caller writes under a name of its own.
+int unbenannteDatei(const QByteArray &ordner, int flags, int *fehlernummer);
+// Gives the unnamed file `fd` the name `ziel`. A new file only where there is none (EEXIST
+// otherwise); with `ersetzen` over the file there, through a free temporary name and a rename.
+// False with the cause in `fehlernummer`.
+bool benenne(int fd, const QByteArray &ziel, bool ersetzen, int *fehlernummer);
 
 // --- copying -------------------------------------------------------------------------------
 

@@ -135,6 +135,18 @@ inline QString schreibFehler(const QString &archiv, const QString &grund)
 {
     return u"Fehler: %1 konnte nicht geschrieben werden (%2). Das Archiv ist unverändert."_s.arg(archiv, grund);
 }
+// Reasons of schreibFehler when a file being added failed: why it could not be read, or how it
+// changed while it was read.
+inline QString grundQuelle(const QString &datei, const QString &ursache)
+{
+    return u"%1: %2"_s.arg(datei, ursache);
+}
+inline QString grundQuelleGeaendert(const QString &datei, qint64 jetzt, qint64 vorher)
+{
+    if (jetzt == vorher)
+        return u"%1 wurde während des Hinzufügens verändert"_s.arg(datei);
+    return u"%1 wurde während des Hinzufügens verändert: %2 statt %3 Bytes"_s.arg(datei).arg(jetzt).arg(vorher);
+}
 inline QString hinzufuegenAbgebrochen(const QString &archiv)
 {
     return u"Abgebrochen: nichts hinzugefügt, %1 ist unverändert."_s.arg(archiv);

@@ -118,6 +118,10 @@ inline QString grundSpeicher() { return u"zu wenig Speicher"_s; }
 inline QString grundSchreiben() { return u"Schreibfehler"_s; }
 inline QString grundSchreibgeschuetzt() { return u"Archiv ist schreibgeschützt"_s; }
 inline QString grundAbgebrochen() { return u"abgebrochen"_s; }
+inline QString grundImWeg(bool ordner)
+{
+    return ordner ? u"an seiner Stelle liegt ein Ordner"_s : u"an seiner Stelle liegt keine gewöhnliche Datei"_s;
+}
 inline QString grundLibzip(int code, const QString &text) { return u"libzip-Fehler %1 (%2)"_s.arg(code).arg(text); }
 
 // --- adding and removing -------------------------------------------------------------------

@@ -262,14 +262,19 @@ std::optional<EintragErgebnis> UnzipComponent::Lauf::bereiteZielVor(const Eintra
             return fehler(e, Grund::Ordner, texte::zielFehler(e.ziel, texte::grundOrdner()));
         return fertig(e);
     }
-    if (QFileInfo::exists(e.ziel)) {
+    // A folder (or a device, a pipe) where the file belongs cannot be overwritten, whatever
+    // the answer would be: a failure, not a choice.
+    const QFileInfo vorhanden(e.ziel);
+    if (vorhanden.exists() && !vorhanden.isFile())
+        return fehler(e, Grund::Schreiben, texte::zielFehler(e.ziel, texte::grundImWeg(vorhanden.isDir())));
+    if (vorhanden.exists()) {
         const Ueberschreiben a = m_aktion.alleJa           ? Ueberschreiben::Ja
                                  : m_aktion.alleNein       ? Ueberschreiben::Nein
                                  : m_u.ueberschreibenFrage ? m_u.ueberschreibenFrage(e.ziel)
                                                            : Ueberschreiben::Nein;
         m_aktion.alleJa = m_aktion.alleJa || a == Ueberschreiben::JaAlle;
         m_aktion.alleNein = m_aktion.alleNein || a == Ueberschreiben::NeinKeine;
-        if (a == Ueberschreiben::Nein || a == Ueberschreiben::NeinKeine || !QFileInfo(e.ziel).isFile())
+        if (a == Ueberschreiben::Nein || a == Ueberschreiben::NeinKeine)
             return uebersprungen(e);
     }
     m_neueOrdner = fehlendeOrdner(m_root, QFileInfo(e.ziel).path());

@@ -1,5 +1,6 @@
 // The one file writer and the one copy loop: a target appears whole or not at all, an existing
 // file survives everything but a complete replacement, and the copy reports why it stopped.
+#include "core/common/systemfehler.h"
 #include "core/common/zieldatei.h"
 #include "testutil.h"
 
@@ -104,6 +105,26 @@ private slots:
         QCOMPARE(z.errorString(), u"Datei oder Ordner nicht gefunden"_s);
         QVERIFY(!z.write("x", 1));
         QVERIFY(!z.commit());
+    }
+
+    // Opening a file to read tells the system's cause, and the file keeps its name for the
+    // messages that follow.
+    void lesenOeffnen()
+    {
+        QTemporaryDir dir;
+        const QString pfad = dir.filePath(u"da.txt"_s);
+        QVERIFY(testutil::writeFile(pfad, "da"));
+        int fehler = 0;
+        QFile da(pfad);
+        QVERIFY(kasto::oeffneZumLesen(da, &fehler));
+        QCOMPARE(da.fileName(), pfad);
+        QCOMPARE(da.readAll(), QByteArray("da"));
+        QFile fehlt(dir.filePath(u"fehlt.txt"_s));
+        QVERIFY(!kasto::oeffneZumLesen(fehlt, &fehler));
+        QCOMPARE(kasto::systemFehlerText(fehler), u"Datei oder Ordner nicht gefunden"_s);
+        QFile ordner(dir.path());
+        QVERIFY(!kasto::oeffneZumLesen(ordner, &fehler));
+        QCOMPARE(kasto::systemFehlerText(fehler), u"Ist ein Ordner"_s);
     }
 
     void kopieren_data()

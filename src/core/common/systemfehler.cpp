@@ -46,21 +46,24 @@ QString systemFehlerText(int fehlernummer)
 
 bool oeffneZumLesen(QFile &datei, int *fehlernummer)
 {
+    // The system's own open tells the cause; QFile then opens by name, which it keeps (opened
+    // from a descriptor it would forget it).
     const int fd = ::open(QFile::encodeName(datei.fileName()).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         *fehlernummer = errno;
         return false;
     }
     struct stat sb {};
-    if (::fstat(fd, &sb) == 0 && S_ISDIR(sb.st_mode)) {
-        ::close(fd);
+    const bool ordner = ::fstat(fd, &sb) == 0 && S_ISDIR(sb.st_mode);
+    ::close(fd);
+    if (ordner) {
         *fehlernummer = EISDIR;
         return false;
     }
-    if (datei.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+    errno = 0;
+    if (datei.open(QIODevice::ReadOnly))
         return true;
-    ::close(fd);
-    *fehlernummer = EIO;
+    *fehlernummer = errno != 0 ? errno : EIO;
     return false;
 }
 

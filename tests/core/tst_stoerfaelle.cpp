@@ -138,7 +138,7 @@ private:
                 return false;
         }
         for (const QString &n : inD) {
-            if (!QFile::copy(vorrat(n), wurzel + u"/d/"_s + n))
+            if (!QFile::copy(vorrat(n.section(u'>', 0, 0)), wurzel + u"/d/"_s + n.section(u'>', -1)))
                 return false;
         }
         return true;
@@ -176,7 +176,7 @@ private slots:
     {
         QTest::addColumn<Stoerung>("stoerung");
         QTest::addColumn<qint64>("platz"); // bytes left on @d
-        QTest::addColumn<QStringList>("inD");
+        QTest::addColumn<QStringList>("inD"); // fixtures put on @d; "a>b": a under the name b
         QTest::addColumn<QString>("programm");
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("text"); // on stderr
@@ -210,6 +210,13 @@ private slots:
                              << (stoerung == Stoerung::Voll
                                      ? u"Fehler bei gross.bin: %1 – nicht entpackt."_s.arg(grund)
                                      : u"Fehler: @d/gross.bin kann nicht geschrieben werden: %1."_s.arg(grund));
+            // An old file of the same name survives the failed replacement.
+            zeile("extract over an old file")
+                << stoerung << kPlatz << QStringList{u"teil._001>gross.bin"_s} << cli
+                << extract + QStringList{u"--yes"_s}
+                << (stoerung == Stoerung::Voll
+                        ? u"Fehler bei gross.bin: %1 – nicht entpackt."_s.arg(grund)
+                        : u"Fehler: @d/gross.bin kann nicht geschrieben werden: %1."_s.arg(grund));
             zeile("split") << stoerung << kPlatz << QStringList{u"gross.bin"_s} << cli << split
                            << (stoerung == Stoerung::Voll
                                    ? u"Fehler beim Splitten: @d/gross.bin._001: %1. Die Dateifragmente sind "
@@ -250,7 +257,7 @@ private slots:
         if (m_mounts && stoerung != Stoerung::Keine) {
             qint64 inhalt = 0;
             for (const QString &n : inD)
-                inhalt += seiten(QFileInfo(vorrat(n)).size());
+                inhalt += seiten(QFileInfo(vorrat(n.section(u'>', 0, 0))).size());
             QVERIFY2(platte.tmpfs(d, inhalt + platz), strerror(errno));
         }
         QVERIFY(richteEin(wurzel, inD));

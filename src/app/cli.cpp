@@ -76,6 +76,8 @@ int main(int argc, char **argv)
 
     std::signal(SIGINT, aufAbbruch);
     std::signal(SIGTERM, aufAbbruch);
+    // A file past the allowed size (ulimit -f) is a write error to report, not the end.
+    std::signal(SIGXFSZ, SIG_IGN);
 
     QStringList args = QCoreApplication::arguments().mid(1);
     if (args.isEmpty()) {

@@ -6,10 +6,14 @@
 #include <QStyleFactory>
 #include <QTranslator>
 
+#include <csignal>
+
 using namespace Qt::StringLiterals;
 
 int main(int argc, char **argv)
 {
+    // A file past the allowed size (ulimit -f) is a write error to report, not the end.
+    std::signal(SIGXFSZ, SIG_IGN);
     QApplication app(argc, argv);
     QApplication::setApplicationName(u"Kasto"_s);
     QApplication::setStyle(QStyleFactory::create(u"Fusion"_s));

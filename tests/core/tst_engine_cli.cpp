@@ -122,7 +122,7 @@ private slots:
         QCOMPARE(testutil::readFile(pfad(u"gut.zip"_s)), gut);
     }
 
-    // extract answers the overwrite question with --yes only.
+    // extract answers the overwrite question with --yes only; "no" is a choice, exit 0.
     void extractOverwrite()
     {
         const QString ziel = pfad(u"ow"_s);
@@ -132,6 +132,17 @@ private slots:
         QCOMPARE(testutil::readFile(ziel + u"/docs/a.txt"_s), QByteArray("hallo"));
         QCOMPARE(cli({u"extract"_s, pfad(u"gut.zip"_s), ziel, u"b.txt"_s, u"--yes"_s}).code, 0);
         QCOMPARE(testutil::readFile(ziel + u"/b.txt"_s), bInhalt());
+        // A folder where a file belongs is no question of overwriting: that entry fails.
+        const QString imWeg = pfad(u"imweg"_s);
+        QVERIFY(QDir().mkpath(imWeg + u"/b.txt"_s));
+        for (const QStringList &ja : {QStringList{}, QStringList{u"--yes"_s}}) {
+            const Lauf r = cli(QStringList{u"extract"_s, pfad(u"gut.zip"_s), imWeg} + ja);
+            QCOMPARE(r.code, 1);
+            QVERIFY2(r.err.contains(u"b.txt kann nicht geschrieben werden: an seiner Stelle liegt ein Ordner."_s),
+                     qPrintable(r.err));
+            QVERIFY(QFileInfo(imWeg + u"/b.txt"_s).isDir());
+            QCOMPARE(testutil::readFile(imWeg + u"/docs/a.txt"_s), QByteArray("hallo"));
+        }
     }
 
     // SIGINT while add writes the archive: the archive is byte for byte as it was (a new one
@@ -162,10 +173,9 @@ private slots:
         p.setStandardInputFile(QProcess::nullDevice());
         p.start(QStringLiteral(KASTO_CLI), {u"add"_s, zip, gross.fileName(), u"--no-paths"_s});
         QVERIFY(p.waitForStarted());
-        // libzip writes into "a.zip.XXXXXX" beside the archive: once that is there, the work is on.
-        const auto schreibt = [&] {
-            return !QDir(ordner).entryList({u"a.zip.*"_s}, QDir::Files | QDir::Hidden).isEmpty();
-        };
+        // The new archive is written as an unnamed file beside the old one: once that is open,
+        // the work is on.
+        const auto schreibt = [&] { return testutil::schreibtUnbenannt(p.processId(), ordner); };
         QVERIFY2(QTest::qWaitFor([&] { return schreibt() || p.state() == QProcess::NotRunning; }, 120000),
                  "kasto-cli add did not start writing");
         QVERIFY2(p.state() == QProcess::Running, p.readAllStandardError().constData());

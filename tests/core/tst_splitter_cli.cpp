@@ -151,14 +151,16 @@ private slots:
     {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("signal");
-        QTest::addColumn<QString>("bereitWenn"); // a file whose appearance shows the work is running
+        // A file whose appearance shows the work is running; "#": the target is being written (it
+        // has no name until it is complete).
+        QTest::addColumn<QString>("bereitWenn");
         QTest::addColumn<QString>("meldung");
         QTest::addColumn<QStringList>("danach"); // the folder's files afterwards
         QTest::newRow("split") << QStringList{u"split"_s, u"gross.bin"_s, u"--size"_s, u"2048"_s, u"--batch"_s}
                                << SIGINT << u"gross.bin._002"_s
                                << u"Abgebrochen: Die Datei gross.bin wurde nicht gesplittet"_s
                                << QStringList{u"gross.bin"_s, u"teil._001"_s, u"teil._002"_s};
-        QTest::newRow("join") << QStringList{u"join"_s, u"teil._001"_s, u"ganz.bin"_s} << SIGTERM << u"ganz.bin"_s
+        QTest::newRow("join") << QStringList{u"join"_s, u"teil._001"_s, u"ganz.bin"_s} << SIGTERM << u"#"_s
                               << u"Abgebrochen: Die Dateifragmente wurden nicht zusammengefügt"_s
                               << QStringList{u"gross.bin"_s, u"teil._001"_s, u"teil._002"_s};
         QTest::newRow("crc32") << QStringList{u"crc32"_s, u"gross.bin"_s} << SIGINT << QString()
@@ -197,7 +199,10 @@ private slots:
             }
             if (p.state() != QProcess::Running || uhr.hasExpired(60000))
                 break;
-            if (*f && (bereitWenn.isEmpty() || QFileInfo::exists(dir.filePath(bereitWenn))))
+            const bool bereit = bereitWenn.isEmpty()
+                                || (bereitWenn == u"#"_s ? testutil::schreibtUnbenannt(p.processId(), dir.path())
+                                                         : QFileInfo::exists(dir.filePath(bereitWenn)));
+            if (*f && bereit)
                 break;
             QTest::qWait(2);
         }

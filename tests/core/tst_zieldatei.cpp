@@ -1,5 +1,6 @@
 // The one file writer and the one copy loop: a target appears whole or not at all, an existing
 // file survives everything but a complete replacement, and the copy reports why it stopped.
+#include "core/common/systemfehler.h"
 #include "core/common/zieldatei.h"
 #include "testutil.h"
 
@@ -78,14 +79,52 @@ private slots:
         QVERIFY(!QFile::exists(pfad));
     }
 
+    // A new file has no name until it is complete: nobody sees a part of it, and a file that
+    // appears under its name meanwhile is not ours to overwrite.
+    void neueDateiErstGanz()
+    {
+        QTemporaryDir dir;
+        const QString pfad = dir.filePath(u"neu.bin"_s);
+        kasto::ZielDatei z(pfad);
+        QVERIFY(z.open());
+        QVERIFY(z.write("halb", 4));
+        QVERIFY(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        QVERIFY(testutil::writeFile(pfad, "fremd"));
+        QVERIFY(z.write("ganz", 4));
+        QVERIFY(!z.commit());
+        QCOMPARE(z.errorString(), u"Datei existiert bereits"_s);
+        QCOMPARE(testutil::readFile(pfad), QByteArray("fremd"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"neu.bin"_s});
+    }
+
     void oeffnenScheitert()
     {
         QTemporaryDir dir;
         kasto::ZielDatei z(dir.filePath(u"fehlt/ziel.txt"_s));
         QVERIFY(!z.open());
-        QVERIFY(!z.errorString().isEmpty());
+        QCOMPARE(z.errorString(), u"Datei oder Ordner nicht gefunden"_s);
         QVERIFY(!z.write("x", 1));
         QVERIFY(!z.commit());
+    }
+
+    // Opening a file to read tells the system's cause, and the file keeps its name for the
+    // messages that follow.
+    void lesenOeffnen()
+    {
+        QTemporaryDir dir;
+        const QString pfad = dir.filePath(u"da.txt"_s);
+        QVERIFY(testutil::writeFile(pfad, "da"));
+        int fehler = 0;
+        QFile da(pfad);
+        QVERIFY(kasto::oeffneZumLesen(da, &fehler));
+        QCOMPARE(da.fileName(), pfad);
+        QCOMPARE(da.readAll(), QByteArray("da"));
+        QFile fehlt(dir.filePath(u"fehlt.txt"_s));
+        QVERIFY(!kasto::oeffneZumLesen(fehlt, &fehler));
+        QCOMPARE(kasto::systemFehlerText(fehler), u"Datei oder Ordner nicht gefunden"_s);
+        QFile ordner(dir.path());
+        QVERIFY(!kasto::oeffneZumLesen(ordner, &fehler));
+        QCOMPARE(kasto::systemFehlerText(fehler), u"Ist ein Ordner"_s);
     }
 
     void kopieren_data()

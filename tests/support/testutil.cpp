@@ -6,6 +6,9 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <algorithm>
+#include <unistd.h>
+
 namespace testutil {
 
 bool writeFile(const QString &path, const QByteArray &data)
@@ -60,6 +63,29 @@ ProcessResult run(const QString &program, const QStringList &args, const QString
 bool haveProgram(const QString &program)
 {
     return !QStandardPaths::findExecutable(program).isEmpty();
+}
+
+QStringList offeneDateien(qint64 pid)
+{
+    QStringList out;
+    const QString ordner = QStringLiteral("/proc/%1/fd/").arg(pid);
+    for (const QString &fd : QDir(ordner).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        // Read raw: Qt would make " (deleted)" part of a path of its own.
+        char ziel[4096];
+        const ssize_t n = ::readlink(QFile::encodeName(ordner + fd).constData(), ziel, sizeof ziel);
+        if (n > 0)
+            out << QFile::decodeName(QByteArray(ziel, n));
+    }
+    return out;
+}
+
+bool schreibtUnbenannt(qint64 pid, const QString &ordner)
+{
+    const QString anfang = ordner + QStringLiteral("/#");
+    const QStringList offen = offeneDateien(pid);
+    return std::any_of(offen.cbegin(), offen.cend(), [&](const QString &d) {
+        return d.startsWith(anfang) && d.endsWith(QStringLiteral(" (deleted)"));
+    });
 }
 
 } // namespace testutil

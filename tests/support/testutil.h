@@ -26,4 +26,10 @@ ProcessResult run(const QString &program, const QStringList &args, const QString
 // True when `program` is on PATH.
 bool haveProgram(const QString &program);
 
+// The files process `pid` holds open: the targets of /proc/PID/fd (Linux). An unnamed file that
+// is being written (O_TMPFILE) shows as "FOLDER/#INODE (deleted)". Empty when they cannot be read.
+QStringList offeneDateien(qint64 pid);
+// True when process `pid` writes an unnamed file in `ordner` (absolute, no trailing "/").
+bool schreibtUnbenannt(qint64 pid, const QString &ordner);
+
 } // namespace testutil

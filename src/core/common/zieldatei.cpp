@@ -1,13 +1,88 @@
 #include "core/common/zieldatei.h"
 
+#include "core/common/systemfehler.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QIODevice>
+#include <QRandomGenerator>
 
-#include <memory>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace kasto {
+
+namespace {
+
+// Where `pfad` leads when its symbolic links are followed, also to a target that does not exist
+// yet: a replacement goes to the file the link names, and the link stays.
+QString aufgeloest(const QString &pfad)
+{
+    QString p = pfad;
+    for (int i = 0; i < 40 && QFileInfo(p).isSymLink(); ++i)
+        p = QFileInfo(p).symLinkTarget();
+    return p;
+}
+
+QByteArray procPfad(int fd)
+{
+    return "/proc/self/fd/" + QByteArray::number(fd);
+}
+
+} // namespace
+
+int unbenannteDatei(const QByteArray &ordner, int flags, int *fehlernummer)
+{
+    *fehlernummer = 0;
+    const int fd = ::open(ordner.constData(), O_TMPFILE | O_CLOEXEC | flags, 0666);
+    if (fd < 0) {
+        // EISDIR: a kernel that does not know O_TMPFILE; EOPNOTSUPP: a file system without it.
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            *fehlernummer = errno;
+        return -1;
+    }
+    // It gets its name through /proc; without /proc it could never get one.
+    if (::access(procPfad(fd).constData(), F_OK) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool benenne(int fd, const QByteArray &ziel, bool ersetzen, int *fehlernummer)
+{
+    const QByteArray quelle = procPfad(fd);
+    const auto verlinke = [&](const QByteArray &name) {
+        return ::linkat(AT_FDCWD, quelle.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0;
+    };
+    *fehlernummer = 0;
+    if (!ersetzen) {
+        if (verlinke(ziel))
+            return true;
+        *fehlernummer = errno;
+        return false;
+    }
+    // A crash between link and rename leaves this name: the only moment one can be left.
+    for (int versuch = 0; versuch < 100; ++versuch) {
+        const QByteArray temp = ziel + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        if (!verlinke(temp)) {
+            if (errno == EEXIST)
+                continue;
+            *fehlernummer = errno;
+            return false;
+        }
+        if (::rename(temp.constData(), ziel.constData()) == 0)
+            return true;
+        *fehlernummer = errno;
+        ::unlink(temp.constData());
+        return false;
+    }
+    *fehlernummer = EEXIST;
+    return false;
+}
 
 ZielDatei::ZielDatei(const QString &pfad)
     : m_pfad(pfad)
@@ -19,34 +94,70 @@ ZielDatei::~ZielDatei()
     cancel();
 }
 
+bool ZielDatei::scheitert(int fehlernummer)
+{
+    m_systemFehler = fehlernummer;
+    m_fehler = systemFehlerText(fehlernummer);
+    return false;
+}
+
 bool ZielDatei::open()
 {
+    cancel();
     m_fehler.clear();
-    m_ersetzt = QFileInfo::exists(m_pfad) || QFileInfo(m_pfad).isSymLink();
-    if (m_ersetzt) {
-        auto save = std::make_unique<QSaveFile>(m_pfad);
-        // Never fall back to writing into the old file: it must survive a failure.
-        save->setDirectWriteFallback(false);
-        m_dev = std::move(save);
-        m_offen = m_dev->open(QIODevice::WriteOnly);
-    } else {
-        m_dev = std::make_unique<QFile>(m_pfad);
-        // NewOnly: a file that appeared since the check is not ours to overwrite.
-        m_offen = m_dev->open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    m_systemFehler = 0;
+    const QFileInfo info(m_pfad);
+    m_ersetzt = info.exists() || info.isSymLink();
+    const QString ziel = m_ersetzt ? aufgeloest(m_pfad) : m_pfad;
+    m_ziel = QFile::encodeName(ziel);
+    bool alterModus = false;
+    struct stat sb {};
+    if (m_ersetzt && ::stat(m_ziel.constData(), &sb) == 0) {
+        if (S_ISDIR(sb.st_mode))
+            return scheitert(EISDIR);
+        // The old file must be one we may write: its replacement would otherwise bypass that.
+        if (::access(m_ziel.constData(), W_OK) != 0)
+            return scheitert(errno);
+        alterModus = true;
     }
-    if (!m_offen)
-        m_fehler = m_dev->errorString();
-    return m_offen;
+    int fehlernummer = 0;
+    m_fd = unbenannteDatei(QFile::encodeName(QFileInfo(ziel).absolutePath()), O_WRONLY, &fehlernummer);
+    m_art = Art::Unbenannt;
+    if (m_fd < 0) {
+        if (fehlernummer != 0)
+            return scheitert(fehlernummer);
+        if (m_ersetzt) {
+            m_temp = m_ziel + ".XXXXXX";
+            m_fd = ::mkostemp(m_temp.data(), O_CLOEXEC);
+            m_art = Art::Temporaer;
+        } else {
+            m_fd = ::open(m_ziel.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            m_art = Art::Direkt;
+        }
+        if (m_fd < 0)
+            return scheitert(errno);
+    }
+    // A replacement keeps the old file's rights (an SFX its executable bits).
+    if (alterModus)
+        static_cast<void>(::fchmod(m_fd, sb.st_mode & 07777));
+    m_offen = true;
+    return true;
 }
 
 bool ZielDatei::write(const char *daten, qint64 laenge)
 {
     if (!m_offen)
         return false;
-    if (m_dev->write(daten, laenge) == laenge)
-        return true;
-    m_fehler = m_dev->errorString();
-    return false;
+    while (laenge > 0) {
+        const ssize_t n = ::write(m_fd, daten, size_t(laenge));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return scheitert(n < 0 ? errno : EIO);
+        daten += n;
+        laenge -= n;
+    }
+    return true;
 }
 
 bool ZielDatei::commit()
@@ -54,23 +165,25 @@ bool ZielDatei::commit()
     if (!m_offen)
         return false;
     m_offen = false;
-    if (auto *save = qobject_cast<QSaveFile *>(m_dev.get())) {
-        if (save->commit())
-            return true;
-        m_fehler = save->errorString();
-        return false;
+    const int fd = m_fd;
+    m_fd = -1;
+    // A replacement is on the disk before the old file goes; a close can report what a delayed
+    // write could not store.
+    bool ok = !m_ersetzt || ::fsync(fd) == 0 || scheitert(errno);
+    int fehlernummer = 0;
+    if (ok && m_art == Art::Unbenannt && !benenne(fd, m_ziel, m_ersetzt, &fehlernummer))
+        ok = scheitert(fehlernummer);
+    if (::close(fd) != 0 && ok)
+        ok = scheitert(errno);
+    if (m_art == Art::Temporaer) {
+        if (ok && ::rename(m_temp.constData(), m_ziel.constData()) != 0)
+            ok = scheitert(errno);
+        if (!ok)
+            ::unlink(m_temp.constData());
+    } else if (m_art == Art::Direkt && !ok) {
+        ::unlink(m_ziel.constData());
     }
-    auto *f = static_cast<QFile *>(m_dev.get());
-    const bool ok = f->flush() && f->error() == QFileDevice::NoError;
-    if (!ok)
-        m_fehler = f->errorString();
-    f->close();
-    if (ok && f->error() == QFileDevice::NoError)
-        return true;
-    if (m_fehler.isEmpty())
-        m_fehler = f->errorString();
-    QFile::remove(m_pfad);
-    return false;
+    return ok;
 }
 
 void ZielDatei::cancel()
@@ -78,20 +191,12 @@ void ZielDatei::cancel()
     if (!m_offen)
         return;
     m_offen = false;
-    if (auto *save = qobject_cast<QSaveFile *>(m_dev.get())) {
-        save->cancelWriting();
-        m_dev.reset(); // drops the temporary
-        return;
-    }
-    m_dev->close();
-    QFile::remove(m_pfad);
-}
-
-QString ZielDatei::errorString() const
-{
-    if (!m_fehler.isEmpty())
-        return m_fehler;
-    return m_dev ? m_dev->errorString() : QString();
+    ::close(m_fd);
+    m_fd = -1;
+    if (m_art == Art::Temporaer)
+        ::unlink(m_temp.constData());
+    else if (m_art == Art::Direkt)
+        ::unlink(m_ziel.constData());
 }
 
 KopierErgebnis kopieren(const Lesen &lesen, const Schreiben &schreiben, const KopierAuftrag &a)
@@ -107,9 +212,11 @@ KopierErgebnis kopieren(const Lesen &lesen, const Schreiben &schreiben, const Ko
     const qint64 stueck = std::min<qint64>(qint64(puffer.size()), a.block);
     while (a.anzahl < 0 || e.kopiert < a.anzahl) {
         const qint64 wunsch = a.anzahl < 0 ? stueck : std::min(stueck, a.anzahl - e.kopiert);
+        errno = 0;
         const qint64 n = lesen(puffer.data(), wunsch);
         if (n < 0) {
             e.status = KopierStatus::LeseFehler;
+            e.systemFehler = errno;
             return e;
         }
         if (n == 0) {
@@ -117,8 +224,10 @@ KopierErgebnis kopieren(const Lesen &lesen, const Schreiben &schreiben, const Ko
                 e.status = KopierStatus::ZuKurz;
             return e;
         }
+        errno = 0;
         if (schreiben && !schreiben(puffer.data(), n)) {
             e.status = KopierStatus::SchreibFehler;
+            e.systemFehler = errno;
             return e;
         }
         e.kopiert += n;
@@ -137,7 +246,12 @@ Lesen leserVon(QIODevice &quelle)
 
 Schreiben schreiberIn(ZielDatei &ziel)
 {
-    return [&ziel](const char *daten, qint64 laenge) { return ziel.write(daten, laenge); };
+    return [&ziel](const char *daten, qint64 laenge) {
+        if (ziel.write(daten, laenge))
+            return true;
+        errno = ziel.systemFehler(); // for the copy's result
+        return false;
+    };
 }
 
 } // namespace kasto

@@ -1,19 +1,24 @@
 #pragma once
 // The one way Kasto writes a file, and the one copy loop that fills it.
 //
-// A file appears whole or not at all. One that replaces an existing file is written under a
-// temporary name beside it, flushed to disk and renamed over the old one only when complete, so
-// the old file survives any failure and a crash. A new file is written in place (it must not
-// exist when writing starts, so nothing that appears meanwhile is overwritten) and removed again
-// on any failure; that spares the flush, which matters when many small files are written.
+// A file appears whole or not at all. It is written as an unnamed file in the target's folder
+// (O_TMPFILE) and gets its name only when complete, so neither a failure nor a crash leaves a
+// part of it anywhere. One that replaces an existing file is flushed to disk first and renamed
+// over the old one, so the old file survives a power cut too; a new file spares the flush, which
+// matters when many small files are written, and is never linked over a file that appeared
+// meanwhile. Where the file system has no unnamed files, a replacement is written under a
+// temporary name beside the target and a new file in place (it must not exist when writing
+// starts); either is removed again on any failure.
+//
+// Errors are German texts naming the system's cause ("Kein Platz mehr auf dem Datenträger").
 
 #include <QString>
 
+#include <QByteArray>
+
 #include <functional>
-#include <memory>
 #include <span>
 
-class QFileDevice;
 class QIODevice;
 
 namespace kasto {
@@ -37,15 +42,41 @@ public:
     // True when an existing file is being replaced.
     bool ersetzt() const { return m_ersetzt; }
     QString pfad() const { return m_pfad; }
-    QString errorString() const;
+    // Why the last step failed, in German; "" when nothing failed.
+    QString errorString() const { return m_fehler; }
+    // The system's error number behind it (ENOSPC, EROFS, ...); 0 when none.
+    int systemFehler() const { return m_systemFehler; }
 
 private:
+    enum class Art {
+        Unbenannt, // O_TMPFILE, linked under its name by commit
+        Temporaer, // under a temporary name beside the target, renamed by commit
+        Direkt     // a new file in place
+    };
+    bool scheitert(int fehlernummer);
+
     QString m_pfad;
+    QByteArray m_ziel; // the file finally written: m_pfad, or where its symbolic links lead
+    QByteArray m_temp; // Art::Temporaer: the temporary name
+    int m_fd = -1;
+    Art m_art = Art::Direkt;
     bool m_ersetzt = false;
     bool m_offen = false;
-    std::unique_ptr<QFileDevice> m_dev;
+    int m_systemFehler = 0;
     QString m_fehler;
 };
+
+// --- unnamed files -------------------------------------------------------------------------
+// What ZielDatei is built on, for writers that need the file descriptor itself (libzip).
+
+// An unnamed file in `ordner` (O_TMPFILE; `flags` adds O_WRONLY or O_RDWR). -1 when there is
+// none, with the cause in `fehlernummer`; 0 there means the file system or the system has no
+// unnamed files, and the caller writes under a name of its own.
+int unbenannteDatei(const QByteArray &ordner, int flags, int *fehlernummer);
+// Gives the unnamed file `fd` the name `ziel`. A new file only where there is none (EEXIST
+// otherwise); with `ersetzen` over the file there, through a free temporary name and a rename.
+// False with the cause in `fehlernummer`.
+bool benenne(int fd, const QByteArray &ziel, bool ersetzen, int *fehlernummer);
 
 // --- copying -------------------------------------------------------------------------------
 
@@ -75,6 +106,7 @@ enum class KopierStatus {
 struct KopierErgebnis {
     KopierStatus status = KopierStatus::Ok;
     qint64 kopiert = 0;
+    int systemFehler = 0; // errno behind LeseFehler or SchreibFehler; 0 when unknown
     bool ok() const { return status == KopierStatus::Ok; }
 };
 

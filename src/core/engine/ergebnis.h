@@ -41,6 +41,7 @@ enum class Grund {
     EintragFehlt,      // ExtractFile: no entry of that name
     KeineDateien,      // AddFiles: a path matches no file
     QuelleFehlt,       // AddFiles: a path or file cannot be read
+    QuelleGeaendert,   // AddFiles: a file changed while it was being added
     NichtsGeloescht,   // DeleteFiles: no entry matches
     Uebersprungen,     // an existing file was kept; not a failure
 };

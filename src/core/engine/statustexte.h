@@ -185,6 +185,10 @@ inline QString grundSpeicher() { return u"zu wenig Speicher"_s; }
 inline QString grundSchreiben() { return u"Schreibfehler"_s; }
 inline QString grundSchreibgeschuetzt() { return u"Archiv ist schreibgeschützt"_s; }
 inline QString grundAbgebrochen() { return u"abgebrochen"_s; }
+inline QString grundImWeg(bool ordner)
+{
+    return ordner ? u"an seiner Stelle liegt ein Ordner"_s : u"an seiner Stelle liegt keine gewöhnliche Datei"_s;
+}
 inline QString grundLibzip(int code, const QString &text) { return u"libzip-Fehler %1 (%2)"_s.arg(code).arg(text); }
 
 // --- adding and removing -------------------------------------------------------------------
@@ -204,6 +208,18 @@ inline QString keinPasswortGesetzt() { return u"Abgebrochen: kein Passwort angeg
 inline QString schreibFehler(const QString &archiv, const QString &grund)
 {
     return u"Fehler: %1 konnte nicht geschrieben werden (%2). Das Archiv ist unverändert."_s.arg(archiv, grund);
+}
+// Reasons of schreibFehler when a file being added failed: why it could not be read, or how it
+// changed while it was read.
+inline QString grundQuelle(const QString &datei, const QString &ursache)
+{
+    return u"%1: %2"_s.arg(datei, ursache);
+}
+inline QString grundQuelleGeaendert(const QString &datei, qint64 jetzt, qint64 vorher)
+{
+    if (jetzt == vorher)
+        return u"%1 wurde während des Hinzufügens verändert"_s.arg(datei);
+    return u"%1 wurde während des Hinzufügens verändert: %2 statt %3 Bytes"_s.arg(datei).arg(jetzt).arg(vorher);
 }
 inline QString hinzufuegenAbgebrochen(const QString &archiv)
 {

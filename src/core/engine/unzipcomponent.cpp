@@ -386,14 +386,17 @@ std::optional<EintragErgebnis> UnzipComponent::Lauf::bereiteZielVor(const Eintra
     if (auto r = namensgleich(e))
         return r;
     if (const auto da = vorhanden(e.ziel)) {
+        // A folder (or a device, a pipe) where the file belongs cannot be overwritten, whatever
+        // the answer would be: a failure, not a choice. A link entry may replace a link.
+        if (!S_ISREG(da->st_mode) && !(link && S_ISLNK(da->st_mode)))
+            return fehler(e, Grund::Schreiben, texte::zielFehler(e.ziel, texte::grundImWeg(S_ISDIR(da->st_mode))));
         const Ueberschreiben a = m_aktion.alleJa           ? Ueberschreiben::Ja
                                  : m_aktion.alleNein       ? Ueberschreiben::Nein
                                  : m_u.ueberschreibenFrage ? m_u.ueberschreibenFrage(e.ziel)
                                                            : Ueberschreiben::Nein;
         m_aktion.alleJa = m_aktion.alleJa || a == Ueberschreiben::JaAlle;
         m_aktion.alleNein = m_aktion.alleNein || a == Ueberschreiben::NeinKeine;
-        const bool ersetzbar = S_ISREG(da->st_mode) || (link && S_ISLNK(da->st_mode));
-        if (a == Ueberschreiben::Nein || a == Ueberschreiben::NeinKeine || !ersetzbar)
+        if (a == Ueberschreiben::Nein || a == Ueberschreiben::NeinKeine)
             return uebersprungen(e);
     }
     m_neueOrdner = fehlendeOrdner(m_root, QFileInfo(e.ziel).path());
@@ -781,8 +784,10 @@ bool UnzipComponent::extract(const QStringList *names)
         if (!QDir().mkpath(root))
             return scheitern(Grund::Ordner, texte::zielFehler(root, texte::grundOrdner()));
         // Sizes a stranger declared that cannot fit are refused before anything is written.
+        // (A read-only target fails at its first write, with that reason.)
         const QStorageInfo platz(root);
-        if (platz.isValid() && platz.bytesAvailable() >= 0 && auswahl.bytes > platz.bytesAvailable())
+        if (platz.isValid() && !platz.isReadOnly() && platz.bytesAvailable() >= 0
+            && auswahl.bytes > platz.bytesAvailable())
             return scheitern(Grund::KeinPlatz, texte::keinPlatz(root, auswahl.bytes, platz.bytesAvailable()));
     }
     Lauf lauf(*this, za.get(), root, auswahl.bytes);

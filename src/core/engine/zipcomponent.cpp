@@ -1,13 +1,13 @@
 #include "core/engine/zipcomponent.h"
 
-#include "core/common/zieldatei.h"
+#include "core/common/systemfehler.h"
 #include "core/engine/statustexte.h"
+#include "core/engine/zipquellen.h"
 #include "core/engine/zipzugriff.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <algorithm>
 #include <limits>
@@ -184,6 +184,8 @@ public:
     bool fragePasswort();
     bool fuegeEin(zip_t *za, const Quelle &q);
     void neueEintraege(zip_t *za, QStringList *namen, QList<bool> *neu) const;
+    // What went wrong reading the files while the archive was written.
+    const QuellProblem *problem() const { return &m_problem; }
 
 private:
     bool sammleAngabe(const QString &angabe, QList<Quelle> *out) const;
@@ -194,6 +196,7 @@ private:
     QSet<zip_uint64_t> m_unsere;
     zip_uint16_t m_verfahren = ZIP_EM_NONE;
     QByteArray m_passwort;
+    QuellProblem m_problem;
 };
 
 // What to add, path by path. A path that yields nothing is reported; the others are still added.
@@ -266,12 +269,14 @@ bool ZipComponent::Hinzufuegen::fragePasswort()
 bool ZipComponent::Hinzufuegen::fuegeEin(zip_t *za, const Quelle &q)
 {
     const QString name = speicherName(q.pfad, m_z.m_noPaths) + (q.ordner ? u"/"_s : QString());
-    const QByteArray local = QFile::encodeName(q.pfad);
-    zip_error_t e;
-    zip_error_init(&e);
-    zip_source_t *src = q.ordner ? zip_source_buffer(za, nullptr, 0, 0)
-                                 : zip_source_file_create(local.constData(), 0, -1, &e);
-    zip_error_fini(&e);
+    // The file as it is now: it must still be so when it is read in zip_close.
+    struct stat sb {};
+    if (stat(QFile::encodeName(q.pfad).constData(), &sb) != 0) {
+        m_problem.pfad = q.pfad; // gone since it was chosen: as if it went while being read
+        m_problem.systemFehler = errno;
+        return m_z.quellFehler(m_problem, ZIP_ER_OPEN);
+    }
+    zip_source_t *src = q.ordner ? zip_source_buffer(za, nullptr, 0, 0) : dateiQuelle(za, q.pfad, sb, &m_problem);
     const zip_int64_t idx = src ? zip_file_add(za, name.toUtf8().constData(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8)
                                 : -1;
     if (idx < 0) {
@@ -286,14 +291,11 @@ bool ZipComponent::Hinzufuegen::fuegeEin(zip_t *za, const Quelle &q)
         zip_set_file_compression(za, i, ZIP_CM_DEFLATE, 6);
     else
         zip_set_file_compression(za, i, ZIP_CM_STORE, 0);
-    struct stat sb;
-    if (stat(local.constData(), &sb) == 0)
-        setzeMetadaten(za, i, sb, q.ordner);
+    setzeMetadaten(za, i, sb, q.ordner);
     // A folder entry has nothing to hide (zip -e leaves them plain too).
     if (!m_z.m_usePassword || q.ordner)
         return true;
-    return zip_file_set_encryption(za, i, m_verfahren, m_passwort.constData()) == 0
-           || m_z.zipFehler(zip_error_code_zip(zip_get_error(za)));
+    return zip_file_set_encryption(za, i, m_verfahren, m_passwort.constData()) == 0 || m_z.zipFehler(zip_get_error(za));
 }
 
 // The entries in write order, and which of them are ours (announced as they are written).
@@ -327,19 +329,41 @@ bool ZipComponent::fehler(Grund grund, const QString &text, int zipFehler)
     return false;
 }
 
-// libzip refused to write the archive.
-bool ZipComponent::zipFehler(int code)
+namespace {
+// libzip's reason, or the system's where libzip passes one on (a full disk, a read-only one).
+QString ursache(const zip_error_t *err)
 {
-    return fehler(grundVonZip(code), texte::schreibFehler(m_zipFile, grund(code)), code);
+    const int system = zip_error_system_type(err) == ZIP_ET_SYS ? zip_error_code_system(err) : 0;
+    return system != 0 ? kasto::systemFehlerText(system) : grund(zip_error_code_zip(err));
+}
+} // namespace
+
+// libzip refused to write the archive.
+bool ZipComponent::zipFehler(const zip_error_t *err)
+{
+    const int code = zip_error_code_zip(err);
+    return fehler(grundVonZip(code), texte::schreibFehler(m_zipFile, ursache(err)), code);
+}
+
+// A file being added could not be read, or changed while it was; the archive was not written.
+bool ZipComponent::quellFehler(const QuellProblem &p, int code)
+{
+    if (p.geaendert())
+        return fehler(Grund::QuelleGeaendert,
+                      texte::schreibFehler(m_zipFile, texte::grundQuelleGeaendert(p.pfad, p.jetzt, p.erwartet)), code);
+    return fehler(Grund::QuelleFehlt,
+                  texte::schreibFehler(m_zipFile, texte::grundQuelle(p.pfad, kasto::systemFehlerText(p.systemFehler))),
+                  code);
 }
 
 // libzip cannot open the archive for changing; nothing was touched.
-bool ZipComponent::oeffnenFehler(int code)
+bool ZipComponent::oeffnenFehler(const zip_error_t *err)
 {
+    const int code = zip_error_code_zip(err);
     // One that begins like a ZIP but has no end record was cut short.
     if (code == ZIP_ER_NOZIP && beginntWieZip(m_zipFile))
         return fehler(Grund::Beschaedigt, texte::nichtGeaendert(m_zipFile, texte::grundBeschaedigt()), code);
-    return fehler(grundVonZip(code), texte::nichtGeaendert(m_zipFile, grund(code)), code);
+    return fehler(grundVonZip(code), texte::nichtGeaendert(m_zipFile, ursache(err)), code);
 }
 
 // Leading bytes that the offsets already count (an adjusted SFX) would be lost by a change.
@@ -349,47 +373,6 @@ bool ZipComponent::vorspannPasst(qint64 vorspann)
     if (vorspann > 0 || !info.isReadable() || info.size() == 0 || beginntWieZip(m_zipFile))
         return true;
     return fehler(Grund::Vorspann, texte::schreibFehler(m_zipFile, texte::grundVorspann()));
-}
-
-// The ZIP part of an archive with leading bytes, copied into `arbeit` for libzip to change. False
-// on an error (reported) or a stop (not reported; m_halt says so).
-bool ZipComponent::arbeitsKopie(qint64 vorspann, QTemporaryFile *arbeit)
-{
-    QFile quelle(m_zipFile);
-    if (!arbeit->open() || !quelle.open(QIODevice::ReadOnly) || !quelle.seek(vorspann))
-        return fehler(Grund::NichtLesbar, texte::schreibFehler(m_zipFile, texte::grundNichtLesbar()));
-    const auto inArbeit = [arbeit](const char *d, qint64 n) { return arbeit->write(d, n) == n; };
-    kasto::KopierAuftrag auftrag;
-    auftrag.nachBlock = [this](qint64, qint64) { return m_halt.jetzt(); };
-    const kasto::KopierErgebnis k = kasto::kopieren(kasto::leserVon(quelle), inArbeit, auftrag);
-    if (k.status == kasto::KopierStatus::Abgebrochen)
-        return false;
-    if (k.status == kasto::KopierStatus::SchreibFehler)
-        return fehler(Grund::Schreiben, texte::schreibFehler(m_zipFile, arbeit->errorString()));
-    if (!k.ok())
-        return fehler(Grund::NichtLesbar, texte::schreibFehler(m_zipFile, texte::grundNichtLesbar()));
-    arbeit->close();
-    return true;
-}
-
-// The same leading bytes, then the new ZIP part; the old file stays until this is complete. False
-// on an error (reported) or a stop (not reported; m_halt says so).
-bool ZipComponent::hinterVorspann(qint64 vorspann, const QString &zipTeil)
-{
-    QFile stub(m_zipFile), neuZip(zipTeil);
-    kasto::ZielDatei ziel(m_zipFile); // dropped unless committed
-    bool ok = stub.open(QIODevice::ReadOnly) && neuZip.open(QIODevice::ReadOnly) && ziel.open();
-    kasto::KopierAuftrag auftrag;
-    auftrag.nachBlock = [this](qint64, qint64) { return m_halt.jetzt(); };
-    kasto::KopierAuftrag nurVorspann = auftrag;
-    nurVorspann.anzahl = vorspann;
-    ok = ok && kasto::kopieren(kasto::leserVon(stub), kasto::schreiberIn(ziel), nurVorspann).ok();
-    ok = ok && kasto::kopieren(kasto::leserVon(neuZip), kasto::schreiberIn(ziel), auftrag).ok();
-    if (m_halt.abgebrochen())
-        return false;
-    if (!ok || !ziel.commit())
-        return fehler(Grund::Schreiben, texte::schreibFehler(m_zipFile, ziel.errorString()));
-    return true;
 }
 
 // zip_close with progress and cancel. False (reported): the archive is as it was, and the handle
@@ -410,13 +393,15 @@ bool ZipComponent::schliesse(zip_t *za, const Aenderung &a)
     const int code = zip_error_code_zip(zip_get_error(za));
     if (code == ZIP_ER_CANCELLED || m_halt.abgebrochen())
         return fehler(Grund::Abgebrochen, a.abbruchText, ZIP_ER_CANCELLED);
-    return zipFehler(code);
+    if (a.quellProblem && a.quellProblem->gibtEs())
+        return quellFehler(*a.quellProblem, code);
+    return zipFehler(zip_get_error(za));
 }
 
-// Opens the archive for changing, lets `aendern` work on it and closes it. An archive with
-// leading bytes is changed as a plain copy of its ZIP part and then put behind the same bytes
-// again; the original is replaced only when everything was written. A stop at any point leaves
-// the archive as it was (a new one uncreated) and no temporary file.
+// Opens the archive for changing, lets `aendern` work on it and closes it. The new archive
+// replaces the old one only when it is complete (see archivQuelle); an archive with leading bytes
+// keeps them. A failure or a stop at any point leaves the archive as it was (a new one
+// uncreated), and nothing else behind.
 bool ZipComponent::schreibe(const Aenderung &a, bool *geleert)
 {
     *geleert = false;
@@ -425,41 +410,31 @@ bool ZipComponent::schreibe(const Aenderung &a, bool *geleert)
     const qint64 vorspann = vorhanden ? vorspannBytes(pfad) : 0;
     if (vorhanden && !vorspannPasst(vorspann))
         return false;
-    // A step that returned false has reported its error, but not a stop.
-    const auto abbruchOderFehler = [&] {
+
+    zip_error_t err;
+    zip_error_init(&err);
+    zip_source_t *src = archivQuelle(pfad, vorspann, &err);
+    ZipHandle za(src ? zip_open_from_source(src, ZIP_CREATE, &err) : nullptr);
+    if (!za) {
+        if (src)
+            zip_source_free(src);
+        oeffnenFehler(&err);
+        zip_error_fini(&err);
+        return false;
+    }
+    zip_error_fini(&err);
+    if (!a.aendern(za.get())) {
+        // A step that returned false has reported its error, but not a stop.
         if (m_halt.abgebrochen())
             fehler(Grund::Abgebrochen, a.abbruchText);
         return false;
-    };
-
-    QTemporaryFile arbeit(pfad + u".kasto.XXXXXX"_s);
-    QString offen = pfad;
-    if (vorspann > 0) {
-        if (!arbeitsKopie(vorspann, &arbeit))
-            return abbruchOderFehler();
-        offen = arbeit.fileName();
     }
-
-    int err = 0;
-    ZipHandle za(zip_open(QFile::encodeName(offen).constData(), ZIP_CREATE, &err));
-    if (!za)
-        return oeffnenFehler(err);
-    if (!a.aendern(za.get()))
-        return abbruchOderFehler();
     // After a failed zip_close the handle discards the archive; after a good one it is freed.
     if (!schliesse(za.get(), a))
         return false;
     static_cast<void>(za.release());
-
-    if (vorspann <= 0) {
-        *geleert = vorhanden && !QFileInfo::exists(pfad);
-        return true;
-    }
-    if (!QFileInfo::exists(offen)) {
-        *geleert = QFile::remove(pfad) || !QFileInfo::exists(pfad);
-        return true;
-    }
-    return hinterVorspann(vorspann, offen) || abbruchOderFehler();
+    *geleert = vorhanden && !QFileInfo::exists(pfad);
+    return true;
 }
 
 bool ZipComponent::AddFiles(const QString &angabe)
@@ -497,6 +472,7 @@ bool ZipComponent::AddFiles(const QStringList &angaben)
     };
     a.neueEintraege = [&h](zip_t *za, QStringList *namen, QList<bool> *neu) { h.neueEintraege(za, namen, neu); };
     a.abbruchText = abbruchText;
+    a.quellProblem = h.problem();
     bool geleert = false;
     if (!schreibe(a, &geleert))
         return false;

@@ -11,11 +11,13 @@
 #include <QString>
 #include <QStringList>
 
-class QTemporaryFile;
 struct zip;
 typedef struct zip zip_t;
+struct zip_error;
+typedef struct zip_error zip_error_t;
 
 namespace kasto::engine {
+struct QuellProblem;
 // What DeleteFiles is given: an entry name, taken exactly as written ("a?.txt" removes only the
 // entry of that name), or a pattern ("*.*" for every entry, "*.bmp").
 enum class Angabe { Name, Muster };
@@ -75,19 +77,19 @@ private:
         std::function<bool(zip_t *)> aendern;
         std::function<void(zip_t *, QStringList *, QList<bool> *)> neueEintraege;
         QString abbruchText;
+        const kasto::engine::QuellProblem *quellProblem = nullptr; // the files' sources report here
     };
 
     // A call that fails as a whole: the result takes the reason, StatusText the text; fehler()
     // also sends it as ProgressText. Both return false.
     bool scheitern(kasto::engine::Grund grund, const QString &text, int zipFehler = 0);
     bool fehler(kasto::engine::Grund grund, const QString &text, int zipFehler = 0);
-    bool zipFehler(int code);
-    bool oeffnenFehler(int code);
+    bool zipFehler(const zip_error_t *err);
+    bool quellFehler(const kasto::engine::QuellProblem &p, int code);
+    bool oeffnenFehler(const zip_error_t *err);
     bool schreibe(const Aenderung &a, bool *geleert);
     bool schliesse(zip_t *za, const Aenderung &a);
     bool vorspannPasst(qint64 vorspann);
-    bool arbeitsKopie(qint64 vorspann, QTemporaryFile *arbeit);
-    bool hinterVorspann(qint64 vorspann, const QString &zipTeil);
     void meldeGeloescht(const QStringList &weg, bool geleert);
 
     QString m_zipFile;

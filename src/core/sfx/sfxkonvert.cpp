@@ -1,9 +1,11 @@
 #include "core/sfx/sfxkonvert.h"
 
+#include "core/common/systemfehler.h"
 #include "core/common/zieldatei.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -116,15 +118,15 @@ struct Auftrag {
 SfxErgebnis kopieren(const QString &source, const QString &target, const Auftrag &a)
 {
     QFile quelle(source);
+    int fehlernummer = 0; // 0 with a read error: the file ended early
     auto lesefehler = [&] {
-        const QString grund = quelle.error() != QFileDevice::NoError ? quelle.errorString()
-                                                                     : u"die Datei ist kürzer geworden"_s;
+        const QString grund = fehlernummer != 0 ? systemFehlerText(fehlernummer) : u"die Datei ist kürzer geworden"_s;
         return fehler(u"Die Datei \"%1\" kann nicht gelesen werden (%2)."_s.arg(source, grund));
     };
     const auto weiter = [&a] { return !a.abbruch || !*a.abbruch || !(*a.abbruch)(); };
     if (!weiter())
         return abgebrochen(target, QFileInfo::exists(target));
-    if (!quelle.open(QIODevice::ReadOnly) || !quelle.seek(a.start))
+    if (!oeffneZumLesen(quelle, &fehlernummer) || !quelle.seek(a.start))
         return lesefehler();
     ZielDatei ziel(target); // dropped unless committed
     if (!ziel.open() || !ziel.write(a.kopf.constData(), a.kopf.size()))
@@ -145,9 +147,10 @@ SfxErgebnis kopieren(const QString &source, const QString &target, const Auftrag
         }
         return weiter();
     };
-    switch (kasto::kopieren(leserVon(quelle), schreiberIn(ziel), auftrag).status) {
+    const KopierErgebnis k = kasto::kopieren(leserVon(quelle), schreiberIn(ziel), auftrag);
+    switch (k.status) {
     case KopierStatus::Ok: break;
-    case KopierStatus::LeseFehler:
+    case KopierStatus::LeseFehler: fehlernummer = k.systemFehler != 0 ? k.systemFehler : EIO; return lesefehler();
     case KopierStatus::ZuKurz: return lesefehler();
     case KopierStatus::SchreibFehler: return schreibFehler(target, ziel);
     case KopierStatus::Abgebrochen: return abgebrochen(target, ziel.ersetzt());

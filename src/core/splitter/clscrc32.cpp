@@ -1,11 +1,13 @@
 #include "core/splitter/clscrc32.h"
 
 #include "core/common/pfad.h"
+#include "core/common/systemfehler.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -100,15 +102,22 @@ CrcErgebnis dateiCrc(clsCRC32 &crc, const QString &path, const CrcAuftrag &a)
     quint32 wert = 0;
     if (info.size() > 0) {
         QFile f(path);
-        if (!f.open(QIODevice::ReadOnly))
-            return fehler(e, u"Die Datei %1 kann nicht gelesen werden (%2)."_s.arg(path, f.errorString()));
+        int fehlernummer = 0;
+        const auto lesefehler = [&] {
+            return fehler(
+                e, u"Die Datei %1 kann nicht gelesen werden (%2)."_s.arg(path, kasto::systemFehlerText(fehlernummer)));
+        };
+        if (!kasto::oeffneZumLesen(f, &fehlernummer))
+            return lesefehler();
         // Larger blocks than the 2 KiB of old: the value does not depend on the block size.
         constexpr qint64 block = 1 << 20;
         const auto puffer = std::make_unique<char[]>(block);
         for (;;) {
+            errno = 0;
             const qint64 n = f.read(puffer.get(), block);
+            fehlernummer = errno;
             if (n < 0)
-                return fehler(e, u"Die Datei %1 kann nicht gelesen werden (%2)."_s.arg(path, f.errorString()));
+                return lesefehler();
             if (n == 0)
                 break;
             wert = crc.CRC32(wert, puffer.get(), n);

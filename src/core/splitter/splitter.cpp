@@ -1,6 +1,7 @@
 #include "core/splitter/splitter.h"
 
 #include "core/common/pfad.h"
+#include "core/common/systemfehler.h"
 #include "core/common/zieldatei.h"
 
 #include <QDir>
@@ -58,6 +59,18 @@ bool gefragt(const engine::AbbruchHandler &abbruch)
     return abbruch && abbruch();
 }
 
+// A failure's details: the file and the cause, as one sentence.
+QString dateiGrund(const QString &pfad, const QString &ursache)
+{
+    return u"%1: %2."_s.arg(QDir::toNativeSeparators(pfad), ursache);
+}
+
+// A file that cannot be created for want of room is a full disk, not a refusal to write there.
+bool platzFehlt(int fehlernummer)
+{
+    return fehlernummer == ENOSPC || fehlernummer == EDQUOT || fehlernummer == EFBIG;
+}
+
 // The questions asked between the blocks of one copy.
 struct Zwischendurch {
     const engine::IdleHandler &pause;
@@ -78,17 +91,17 @@ KopierStatus kopierenNach(QFile &von, ZielDatei &nach, qint64 anzahl, std::span<
             z.pause();
         return !gefragt(z.abbruch);
     };
-    const KopierStatus status = kopieren(leserVon(von), schreiberIn(nach), auftrag).status;
-    switch (status) {
+    const KopierErgebnis k = kopieren(leserVon(von), schreiberIn(nach), auftrag);
+    switch (k.status) {
     case KopierStatus::Ok:
     case KopierStatus::Abgebrochen: break;
     case KopierStatus::ZuKurz:
         *grund = u"Die Datei %1 ist kürzer als erwartet."_s.arg(QDir::toNativeSeparators(von.fileName()));
         break;
-    case KopierStatus::LeseFehler: *grund = von.errorString(); break;
-    case KopierStatus::SchreibFehler: *grund = nach.errorString(); break;
+    case KopierStatus::LeseFehler: *grund = dateiGrund(von.fileName(), systemFehlerText(k.systemFehler)); break;
+    case KopierStatus::SchreibFehler: *grund = dateiGrund(nach.pfad(), nach.errorString()); break;
     }
-    return status;
+    return k.status;
 }
 
 // One character in Windows-1252, or -1 when it has no place there.
@@ -349,11 +362,11 @@ SplitStatus schreibeDatei(const QString &pfad, const QByteArray &daten, QString 
 {
     ZielDatei f(pfad);
     if (!f.open()) {
-        *grund = f.errorString();
-        return SplitStatus::NichtSchreibbar;
+        *grund = dateiGrund(pfad, f.errorString());
+        return platzFehlt(f.systemFehler()) ? SplitStatus::Fehler : SplitStatus::NichtSchreibbar;
     }
     if (!f.write(daten.constData(), daten.size()) || !f.commit()) {
-        *grund = f.errorString();
+        *grund = dateiGrund(pfad, f.errorString());
         return SplitStatus::Fehler;
     }
     return SplitStatus::Ok;
@@ -371,9 +384,10 @@ bool vorpruefen(const SplitAuftrag &a, QFile &quelle, SplitErgebnis &e)
         return false;
     }
     e.fragmentBytes = a.fragmentKB * 1024;
-    if (!quelle.open(QIODevice::ReadOnly)) {
+    int fehlernummer = 0;
+    if (!oeffneZumLesen(quelle, &fehlernummer)) {
         e.status = SplitStatus::NichtSchreibbar;
-        e.grund = quelle.errorString();
+        e.grund = dateiGrund(a.quelle, systemFehlerText(fehlernummer));
         return false;
     }
     e.laenge = quelle.size();
@@ -406,8 +420,8 @@ SplitStatus fragmentSchreiben(const SplitAuftrag &a, QFile &quelle, int k, std::
     const qint64 groesse = std::min(e.fragmentBytes, e.laenge - qint64(k - 1) * e.fragmentBytes);
     ZielDatei ziel(pfad);
     if (!ziel.open()) {
-        e.grund = ziel.errorString();
-        return SplitStatus::NichtSchreibbar;
+        e.grund = dateiGrund(pfad, ziel.errorString());
+        return platzFehlt(ziel.systemFehler()) ? SplitStatus::Fehler : SplitStatus::NichtSchreibbar;
     }
     switch (kopierenNach(quelle, ziel, groesse, puffer, {a.pause, a.abbruch}, &e.grund)) {
     case KopierStatus::Ok: break;
@@ -415,7 +429,7 @@ SplitStatus fragmentSchreiben(const SplitAuftrag &a, QFile &quelle, int k, std::
     default: return SplitStatus::Fehler;
     }
     if (!ziel.commit()) {
-        e.grund = ziel.errorString();
+        e.grund = dateiGrund(pfad, ziel.errorString());
         return SplitStatus::Fehler;
     }
     e.fragmente << Nurdatei(pfad);
@@ -621,8 +635,9 @@ JoinStatus anhaengen(const JoinAuftrag &a, const QStringList &pfade, ZielDatei &
         if (gefragt(a.abbruch))
             return JoinStatus::Abgebrochen;
         QFile fragment(pfade.at(i));
-        if (!fragment.open(QIODevice::ReadOnly)) {
-            e.grund = u"%1: %2"_s.arg(QDir::toNativeSeparators(pfade.at(i)), fragment.errorString());
+        int fehlernummer = 0;
+        if (!oeffneZumLesen(fragment, &fehlernummer)) {
+            e.grund = dateiGrund(pfade.at(i), systemFehlerText(fehlernummer));
             return JoinStatus::Fehler;
         }
         switch (kopierenNach(fragment, ziel, fragment.size(), puffer, {a.pause, a.abbruch}, &e.grund)) {
@@ -632,7 +647,7 @@ JoinStatus anhaengen(const JoinAuftrag &a, const QStringList &pfade, ZielDatei &
         }
     }
     if (!ziel.commit()) {
-        e.grund = ziel.errorString();
+        e.grund = dateiGrund(ziel.pfad(), ziel.errorString());
         return JoinStatus::Fehler;
     }
     return JoinStatus::Ok;
@@ -659,7 +674,7 @@ JoinErgebnis verbinden(const JoinAuftrag &a)
         QFile::setPermissions(a.ziel, rechte | QFile::WriteOwner);
     ZielDatei ziel(a.ziel);
     if (!ziel.open()) {
-        e.grund = ziel.errorString();
+        e.grund = dateiGrund(a.ziel, ziel.errorString());
         e.status = JoinStatus::Fehler;
     } else {
         e.status = anhaengen(a, pfade, ziel, e);

@@ -7,6 +7,7 @@
 #include <QIODevice>
 #include <QRandomGenerator>
 
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -32,11 +33,36 @@ QByteArray procPfad(int fd)
     return "/proc/self/fd/" + QByteArray::number(fd);
 }
 
+// An unnamed file gets its name through /proc, or straight from its descriptor (AT_EMPTY_PATH),
+// which needs CAP_DAC_READ_SEARCH but spares the walk through /proc: worth it when thousands of
+// small files are extracted. Each is found out once.
+std::atomic<int> s_procDa{-1};
+std::atomic<bool> s_leererPfad{true};
+
+// Links the unnamed file `fd` as `name`; false with errno set.
+bool verlinke(int fd, const QByteArray &name)
+{
+    if (s_leererPfad && ::linkat(fd, "", AT_FDCWD, name.constData(), AT_EMPTY_PATH) == 0)
+        return true;
+    // Without the capability the kernel says ENOENT, as it does for a folder that is gone.
+    if (s_leererPfad && errno != ENOENT)
+        return false;
+    if (::linkat(AT_FDCWD, procPfad(fd).constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) != 0)
+        return false;
+    s_leererPfad = false;
+    return true;
+}
+
 } // namespace
 
 int unbenannteDatei(const QByteArray &ordner, int flags, int *fehlernummer)
 {
     *fehlernummer = 0;
+    // Without /proc it could never get a name (AT_EMPTY_PATH is not granted to everyone).
+    if (s_procDa < 0)
+        s_procDa = ::access("/proc/self/fd", F_OK) == 0 ? 1 : 0;
+    if (s_procDa == 0)
+        return -1;
     const int fd = ::open(ordner.constData(), O_TMPFILE | O_CLOEXEC | flags, 0666);
     if (fd < 0) {
         // EISDIR: a kernel that does not know O_TMPFILE; EOPNOTSUPP: a file system without it.
@@ -44,23 +70,14 @@ int unbenannteDatei(const QByteArray &ordner, int flags, int *fehlernummer)
             *fehlernummer = errno;
         return -1;
     }
-    // It gets its name through /proc; without /proc it could never get one.
-    if (::access(procPfad(fd).constData(), F_OK) != 0) {
-        ::close(fd);
-        return -1;
-    }
     return fd;
 }
 
 bool benenne(int fd, const QByteArray &ziel, bool ersetzen, int *fehlernummer)
 {
-    const QByteArray quelle = procPfad(fd);
-    const auto verlinke = [&](const QByteArray &name) {
-        return ::linkat(AT_FDCWD, quelle.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0;
-    };
     *fehlernummer = 0;
     if (!ersetzen) {
-        if (verlinke(ziel))
+        if (verlinke(fd, ziel))
             return true;
         *fehlernummer = errno;
         return false;
@@ -68,7 +85,7 @@ bool benenne(int fd, const QByteArray &ziel, bool ersetzen, int *fehlernummer)
     // A crash between link and rename leaves this name: the only moment one can be left.
     for (int versuch = 0; versuch < 100; ++versuch) {
         const QByteArray temp = ziel + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36);
-        if (!verlinke(temp)) {
+        if (!verlinke(fd, temp)) {
             if (errno == EEXIST)
                 continue;
             *fehlernummer = errno;

@@ -1,5 +1,6 @@
 #include "core/engine/unzipcomponent.h"
 
+#include "core/common/systemfehler.h"
 #include "core/common/zieldatei.h"
 #include "core/common/zwischenhalt.h"
 #include "core/engine/linkziel.h"
@@ -516,10 +517,10 @@ EintragErgebnis UnzipComponent::Lauf::machLink(const Eintrag &e, const QByteArra
         if (symlink(text.constData(), neu.constData()) != 0 || rename(neu.constData(), ziel.constData()) != 0) {
             const int fehlerNr = errno;
             unlink(neu.constData());
-            return fehler(e, Grund::Schreiben, texte::zielFehler(e.ziel, QString::fromLocal8Bit(strerror(fehlerNr))));
+            return fehler(e, Grund::Schreiben, texte::zielFehler(e.ziel, kasto::systemFehlerText(fehlerNr)));
         }
     } else if (symlink(text.constData(), ziel.constData()) != 0) {
-        return fehler(e, Grund::Schreiben, texte::zielFehler(e.ziel, QString::fromLocal8Bit(strerror(errno))));
+        return fehler(e, Grund::Schreiben, texte::zielFehler(e.ziel, kasto::systemFehlerText(errno)));
     }
     setzeAttribute(m_za, e);
     return fertig(e);

@@ -26,31 +26,62 @@ const uint16_t kCp437[128] = {
     0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320,
     0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
 
+// The character at `i` of `s`: its code point and length; false where the bytes there are no
+// UTF-8 (also overlong forms and surrogates).
+bool utf8Zeichen(const std::string &s, size_t i, uint32_t &zeichen, size_t &laenge)
+{
+    const auto c = uint8_t(s[i]);
+    uint32_t kleinster;
+    if (c < 0x80) {
+        zeichen = c;
+        laenge = 1;
+        return true;
+    }
+    if (c >= 0xC2 && c <= 0xDF) {
+        laenge = 2;
+        zeichen = c & 0x1F;
+        kleinster = 0x80;
+    } else if ((c >> 4) == 0xE) {
+        laenge = 3;
+        zeichen = c & 0x0F;
+        kleinster = 0x800;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        laenge = 4;
+        zeichen = c & 0x07;
+        kleinster = 0x10000;
+    } else {
+        return false;
+    }
+    if (laenge > s.size() - i)
+        return false;
+    for (size_t k = 1; k < laenge; ++k) {
+        const auto f = uint8_t(s[i + k]);
+        if ((f & 0xC0) != 0x80)
+            return false;
+        zeichen = (zeichen << 6) | (f & 0x3F);
+    }
+    return zeichen >= kleinster && zeichen <= 0x10FFFF && (zeichen < 0xD800 || zeichen > 0xDFFF);
+}
+
 bool istUtf8(const std::string &s)
 {
-    size_t i = 0;
-    while (i < s.size()) {
-        const auto c = uint8_t(s[i]);
-        size_t folge;
-        if (c < 0x80)
-            folge = 0;
-        else if (c >= 0xC2 && c <= 0xDF)
-            folge = 1;
-        else if ((c >> 4) == 0xE)
-            folge = 2;
-        else if (c >= 0xF0 && c <= 0xF4)
-            folge = 3;
-        else
+    uint32_t zeichen;
+    for (size_t i = 0, n = 0; i < s.size(); i += n) {
+        if (!utf8Zeichen(s, i, zeichen, n))
             return false;
-        if (i + folge >= s.size() && folge > 0)
-            return false;
-        for (size_t k = 1; k <= folge; ++k) {
-            if ((uint8_t(s[i + k]) & 0xC0) != 0x80)
-                return false;
-        }
-        i += folge + 1;
     }
     return true;
+}
+
+bool istSteuerzeichen(uint32_t z)
+{
+    return z < 0x20 || (z >= 0x7F && z <= 0x9F);
+}
+
+// Marks that turn the direction of the text around it: "abc<RLO>txt.exe" shows as "abcexe.txt".
+bool istRichtungszeichen(uint32_t z)
+{
+    return z == 0x200E || z == 0x200F || (z >= 0x202A && z <= 0x202E) || (z >= 0x2066 && z <= 0x2069);
 }
 
 // Names without the UTF-8 flag: UTF-8 when they are valid UTF-8 (as Info-ZIP writes them on Linux),
@@ -86,14 +117,165 @@ bool lesenAn(FILE *f, uint64_t pos, void *ziel, size_t n)
     return std::fread(ziel, 1, n, f) == n;
 }
 
-bool lesenAn(FILE *f, uint64_t pos, std::vector<uint8_t> &ziel)
+// Whether a central directory header starts at `position` of the archive file (for endeFinden,
+// which sees only the last bytes).
+bool zentralDa(void *kontext, uint64_t position)
 {
-    return lesenAn(f, pos, ziel.data(), ziel.size());
+    uint8_t sig[4];
+    return lesenAn(static_cast<FILE *>(kontext), position, sig, sizeof sig) && zf::le32(sig) == zf::kSigZentral;
+}
+
+// The central directory, header by header, through a buffer of its own size: no allocation
+// follows a size the archive states.
+class Verzeichnis
+{
+public:
+    Verzeichnis(FILE *f, uint64_t anfang, uint64_t laenge)
+        : m_datei(f)
+        , m_pos(anfang)
+        , m_rest(laenge)
+    {}
+
+    // The next header; Abgeschnitten where the directory ends inside it, Signatur where another
+    // record stands.
+    zf::Zentral naechster(bool &lesefehler)
+    {
+        lesefehler = false;
+        if (m_puffer.size() - m_anfang < kLaengster && m_rest > 0 && !nachladen()) {
+            lesefehler = true;
+            return {};
+        }
+        const zf::Zentral z = zf::zentralLesen(zf::Bytes(m_puffer).subspan(m_anfang));
+        if (z.fehler == zf::Fehler::Keiner)
+            m_anfang += z.laenge;
+        return z;
+    }
+
+private:
+    static constexpr size_t kLaengster = zf::kZentralLaenge + size_t(3) * 0xFFFF;
+    static constexpr size_t kBlock = size_t(256) * 1024;
+
+    bool nachladen()
+    {
+        m_puffer.erase(m_puffer.begin(), m_puffer.begin() + std::ptrdiff_t(m_anfang));
+        m_anfang = 0;
+        const size_t alt = m_puffer.size();
+        const size_t n = size_t(m_rest < kBlock - alt ? m_rest : kBlock - alt);
+        m_puffer.resize(alt + n);
+        if (!lesenAn(m_datei, m_pos, m_puffer.data() + alt, n))
+            return false;
+        m_pos += n;
+        m_rest -= n;
+        return true;
+    }
+
+    FILE *m_datei;
+    uint64_t m_pos;  // next byte of the file to read
+    uint64_t m_rest; // bytes of the directory not read yet
+    std::vector<uint8_t> m_puffer;
+    size_t m_anfang = 0; // of the next header in m_puffer
+};
+
+// The modification time of the extra fields: Info-ZIP's extended timestamp (0x5455), else its
+// older Unix field (0x5855), else the NTFS times (0x000a); without them the DOS time counts.
+void zeitLesen(Eintrag &e, zf::Bytes extra)
+{
+    bool alt = false, ntfs = false;
+    int64_t altZeit = 0, ntfsZeit = 0;
+    for (size_t k = 0; k + 4 <= extra.size();) {
+        const uint16_t id = zf::le16(extra.data() + k);
+        const size_t laenge = zf::le16(extra.data() + k + 2);
+        if (laenge > extra.size() - k - 4)
+            break;
+        const uint8_t *d = extra.data() + k + 4;
+        if (id == 0x5455 && laenge >= 5 && (d[0] & 1)) {
+            e.hatUnixZeit = true;
+            e.unixZeit = int32_t(zf::le32(d + 1));
+            return;
+        }
+        if (id == 0x5855 && laenge >= 8 && !alt) {
+            alt = true;
+            altZeit = int32_t(zf::le32(d + 4));
+        }
+        // 100 ns steps since 1601 in the first attribute, when that is the times
+        constexpr uint64_t k1970 = 116444736000000000ULL;
+        if (id == 0x000a && laenge >= 32 && zf::le16(d + 4) == 1 && zf::le16(d + 6) >= 24 && !ntfs
+            && zf::le64(d + 8) > k1970) {
+            ntfs = true;
+            ntfsZeit = int64_t((zf::le64(d + 8) - k1970) / 10000000ULL);
+        }
+        k += 4 + laenge;
+    }
+    if (alt || ntfs) {
+        e.hatUnixZeit = true;
+        e.unixZeit = alt ? altZeit : ntfsZeit;
+    }
+}
+
+// A zip bomb's tricks refuse the whole archive before anything is written: entries whose data
+// overlap (one local header used twice, data quoted in another's) or reach into the directory.
+bool bereicheFrei(const Archiv &a, uint64_t cdOffset, std::string &fehler)
+{
+    std::vector<zf::Bereich> bereiche;
+    bereiche.reserve(a.eintraege.size());
+    for (size_t i = 0; i < a.eintraege.size(); ++i) {
+        const zf::Bereich b = zf::datenBereich(a.eintraege[i], i);
+        if (b.ende > cdOffset) {
+            fehler = "Das angehängte ZIP-Archiv ist beschädigt: die Daten von „" + anzeigeName(a.eintraege[i].name)
+                     + "“ reichen ins Inhaltsverzeichnis (mögliche ZIP-Bombe).";
+            return false;
+        }
+        bereiche.push_back(b);
+    }
+    if (const auto u = zf::ueberlappungFinden(bereiche)) {
+        fehler = "Das angehängte ZIP-Archiv ist beschädigt: die Daten von „" + anzeigeName(a.eintraege[u->erster].name)
+                 + "“ und „" + anzeigeName(a.eintraege[u->zweiter].name) + "“ überlappen sich (mögliche ZIP-Bombe).";
+        return false;
+    }
+    return true;
 }
 
 } // namespace
 
-// Finds the End of Central Directory record and reads the central directory.
+std::string zahl(uint64_t n)
+{
+    std::string s = std::to_string(n);
+    for (int i = int(s.size()) - 3; i > 0; i -= 3)
+        s.insert(size_t(i), ".");
+    return s;
+}
+
+std::string anzeigeName(const std::string &name)
+{
+    if (name.empty())
+        return "\"\"";
+    std::string s;
+    uint32_t zeichen;
+    for (size_t i = 0, n = 0; i < name.size(); i += n) {
+        if (!utf8Zeichen(name, i, zeichen, n)) {
+            s.push_back('?');
+            n = 1;
+        } else if (istSteuerzeichen(zeichen) || istRichtungszeichen(zeichen)) {
+            s.push_back('?');
+        } else {
+            s.append(name, i, n);
+        }
+    }
+    return s;
+}
+
+bool hatSteuerzeichen(const std::string &name)
+{
+    uint32_t zeichen;
+    for (size_t i = 0, n = 0; i < name.size(); i += n) {
+        if (!utf8Zeichen(name, i, zeichen, n))
+            n = 1;
+        else if (istSteuerzeichen(zeichen))
+            return true;
+    }
+    return false;
+}
+
 bool archivLesen(Archiv &a, std::string &fehler)
 {
     const int64_t groesse = sfx::groesse(a.datei);
@@ -103,8 +285,8 @@ bool archivLesen(Archiv &a, std::string &fehler)
     }
     a.groesse = uint64_t(groesse);
     std::vector<uint8_t> ende(zf::endeBereich(a.groesse));
-    const zf::EndeErgebnis fund = lesenAn(a.datei, a.groesse - ende.size(), ende)
-                                      ? zf::endeFinden(ende, a.groesse)
+    const zf::EndeErgebnis fund = lesenAn(a.datei, a.groesse - ende.size(), ende.data(), ende.size())
+                                      ? zf::endeFinden(ende, a.groesse, zentralDa, a.datei)
                                       : zf::EndeErgebnis{};
     if (fund.fehler == zf::Fehler::Beschaedigt) {
         fehler = "Das angehängte ZIP-Archiv ist beschädigt.";
@@ -114,16 +296,16 @@ bool archivLesen(Archiv &a, std::string &fehler)
         fehler = "Es wurden keine ZIP-Daten gefunden.";
         return false;
     }
+    // endeFinden has checked that the directory lies in front of its end record.
     a.vorspann = fund.ende.vorspann;
-
-    std::vector<uint8_t> cd(static_cast<size_t>(fund.ende.cdGroesse));
-    if (!cd.empty() && !lesenAn(a.datei, a.vorspann + fund.ende.cdOffset, cd)) {
-        fehler = "Das Inhaltsverzeichnis des Archivs kann nicht gelesen werden.";
-        return false;
-    }
-    zf::Bytes rest(cd);
+    Verzeichnis cd(a.datei, a.vorspann + fund.ende.cdOffset, fund.ende.cdGroesse);
     for (uint64_t i = 0; i < fund.ende.anzahl; ++i) {
-        const zf::Zentral z = zf::zentralLesen(rest);
+        bool lesefehler = false;
+        const zf::Zentral z = cd.naechster(lesefehler);
+        if (lesefehler) {
+            fehler = "Das Inhaltsverzeichnis des Archivs kann nicht gelesen werden.";
+            return false;
+        }
         if (z.fehler != zf::Fehler::Keiner) {
             fehler = "Das Inhaltsverzeichnis des Archivs ist beschädigt.";
             return false;
@@ -133,10 +315,10 @@ bool archivLesen(Archiv &a, std::string &fehler)
             if (c == '\\')
                 c = '/';
         }
+        zeitLesen(en, z.extra);
         a.eintraege.push_back(std::move(en));
-        rest = rest.subspan(z.laenge);
     }
-    return true;
+    return bereicheFrei(a, fund.ende.cdOffset, fehler);
 }
 
 namespace {
@@ -228,34 +410,9 @@ enum class Ausgang {
     DatenUnvollstaendig,
     HmacFalsch,
     GroesseFalsch,
+    ZuLang,
     CrcFalsch,
 };
-
-std::string ausgangText(Ausgang a, const Eintrag &e)
-{
-    switch (a) {
-    case Ausgang::KopfFehlt: return "lokaler Eintragskopf nicht gefunden";
-    case Ausgang::UeberDateiende: return "Daten reichen über das Dateiende hinaus";
-    case Ausgang::MethodeUnbekannt:
-        return "Kompressionsmethode " + std::to_string(e.datenMethode()) + " wird nicht unterstützt";
-    case Ausgang::AesLaengeUnbekannt: return "unbekannte AES-Schlüssellänge";
-    case Ausgang::ZuKurz: return "verschlüsselte Daten zu kurz";
-    case Ausgang::Lesefehler: return "Lesefehler";
-    case Ausgang::AbleitungFehlgeschlagen: return "Schlüsselableitung fehlgeschlagen";
-    case Ausgang::AesFehlt: return "AES nicht verfügbar";
-    case Ausgang::ZlibFehler: return "zlib-Fehler";
-    case Ausgang::AesFehler: return "AES-Fehler";
-    case Ausgang::Schreibfehler: return "Schreibfehler";
-    case Ausgang::DatenBeschaedigt: return "Daten beschädigt";
-    case Ausgang::DatenUnvollstaendig: return "Daten unvollständig";
-    case Ausgang::HmacFalsch: return "Prüfsumme (HMAC) falsch: Daten beschädigt";
-    case Ausgang::GroesseFalsch: return "Größe stimmt nicht";
-    case Ausgang::CrcFalsch: return "CRC-Fehler: Daten beschädigt";
-    case Ausgang::Ok:
-    case Ausgang::FalschesPasswort: break;
-    }
-    return {};
-}
 
 // One entry on its way to the sink: where its stored bytes are, the ciphers, and what came out.
 struct Lesung {
@@ -278,14 +435,46 @@ struct Lesung {
     uint32_t crc = uint32_t(crc32(0, nullptr, 0));
     uint64_t geschrieben = 0;
 
-    // Every byte for the sink passes here, so size and CRC count all of them.
-    bool ausgeben(const uint8_t *p, size_t n)
+    // Every byte for the sink passes here, so size and CRC count all of them; bytes beyond the
+    // declared size are never passed on.
+    Ausgang ausgeben(const uint8_t *p, size_t n)
     {
+        if (n > eintrag.groesse - geschrieben)
+            return Ausgang::ZuLang;
         crc = uint32_t(crc32(crc, p, uInt(n)));
         geschrieben += n;
-        return n == 0 || senke(kontext, p, n);
+        return n == 0 || senke(kontext, p, n) ? Ausgang::Ok : Ausgang::Schreibfehler;
     }
 };
+
+std::string ausgangText(Ausgang a, const Lesung &l)
+{
+    const Eintrag &e = l.eintrag;
+    switch (a) {
+    case Ausgang::KopfFehlt: return "lokaler Eintragskopf nicht gefunden";
+    case Ausgang::UeberDateiende: return "Daten reichen über das Dateiende hinaus";
+    case Ausgang::MethodeUnbekannt:
+        return "Kompressionsmethode " + std::to_string(e.datenMethode()) + " wird nicht unterstützt";
+    case Ausgang::AesLaengeUnbekannt: return "unbekannte AES-Schlüssellänge";
+    case Ausgang::ZuKurz: return "verschlüsselte Daten zu kurz";
+    case Ausgang::Lesefehler: return "Lesefehler";
+    case Ausgang::AbleitungFehlgeschlagen: return "Schlüsselableitung fehlgeschlagen";
+    case Ausgang::AesFehlt: return "AES nicht verfügbar";
+    case Ausgang::ZlibFehler: return "zlib-Fehler";
+    case Ausgang::AesFehler: return "AES-Fehler";
+    case Ausgang::Schreibfehler: return "Schreibfehler";
+    case Ausgang::DatenBeschaedigt: return "Daten beschädigt";
+    case Ausgang::DatenUnvollstaendig: return "Daten unvollständig";
+    case Ausgang::HmacFalsch: return "Prüfsumme (HMAC) falsch: Daten beschädigt";
+    case Ausgang::GroesseFalsch:
+        return "Größe stimmt nicht: " + zahl(l.geschrieben) + " statt " + zahl(e.groesse) + " Bytes";
+    case Ausgang::ZuLang: return "Größe stimmt nicht: mehr Daten als die angegebenen " + zahl(e.groesse) + " Bytes";
+    case Ausgang::CrcFalsch: return "CRC-Fehler: Daten beschädigt";
+    case Ausgang::Ok:
+    case Ausgang::FalschesPasswort: break;
+    }
+    return {};
+}
 
 // The local header tells where the data start; they must end inside the file.
 Ausgang datenFinden(Lesung &l)
@@ -297,9 +486,12 @@ Ausgang datenFinden(Lesung &l)
         lesenAn(a.datei, a.vorspann + e.lokalOffset, roh, sizeof roh) ? zf::lokalLesen(roh) : zf::Lokal{};
     if (kopf.fehler != zf::Fehler::Keiner)
         return Ausgang::KopfFehlt;
+    // archivLesen has checked that local header and data lie in front of the directory, so
+    // these sums stay far below any overflow; the local header's name and extra field may still
+    // lead beyond the file.
     l.pos = a.vorspann + e.lokalOffset + kopf.datenAbstand();
     l.laenge = e.kompGroesse;
-    if (l.pos + l.laenge > a.groesse)
+    if (l.pos > a.groesse || l.laenge > a.groesse - l.pos)
         return Ausgang::UeberDateiende;
     const uint16_t methode = e.datenMethode();
     return methode == 0 || methode == 8 ? Ausgang::Ok : Ausgang::MethodeUnbekannt;
@@ -401,8 +593,8 @@ public:
             const int r = inflate(&m_z, Z_NO_FLUSH);
             if (r != Z_OK && r != Z_STREAM_END && r != Z_BUF_ERROR)
                 return Ausgang::DatenBeschaedigt;
-            if (!l.ausgeben(m_aus.data(), m_aus.size() - m_z.avail_out))
-                return Ausgang::Schreibfehler;
+            if (const Ausgang a = l.ausgeben(m_aus.data(), m_aus.size() - m_z.avail_out); a != Ausgang::Ok)
+                return a;
             if (r == Z_STREAM_END)
                 m_ende = true;
             else if (r == Z_BUF_ERROR)
@@ -421,8 +613,8 @@ public:
             m_z.avail_out = uInt(m_aus.size());
             const int r = inflate(&m_z, Z_FINISH);
             const size_t n = m_aus.size() - m_z.avail_out;
-            if (!l.ausgeben(m_aus.data(), n))
-                return Ausgang::Schreibfehler;
+            if (const Ausgang a = l.ausgeben(m_aus.data(), n); a != Ausgang::Ok)
+                return a;
             if (r == Z_STREAM_END)
                 m_ende = true;
             else if (n == 0)
@@ -453,8 +645,8 @@ Ausgang datenStrom(Lesung &l)
         Ausgang r = blockLesen(l, ein.data(), n);
         if (r == Ausgang::Ok && gepackt)
             r = inflater.hinein(l, ein.data(), n);
-        else if (r == Ausgang::Ok && !l.ausgeben(ein.data(), n))
-            r = Ausgang::Schreibfehler;
+        else if (r == Ausgang::Ok)
+            r = l.ausgeben(ein.data(), n);
         if (r != Ausgang::Ok)
             return r;
         rest -= n;
@@ -498,9 +690,12 @@ Ergebnis eintragLesen(const Archiv &a, const Eintrag &e, const std::string &pass
     }
     if (r == Ausgang::Ok)
         return Ergebnis::Ok;
+    // A wrong ZipCrypto password passes the one-byte check now and then; what it decrypts is noise.
+    if (l.zc && (r == Ausgang::DatenBeschaedigt || r == Ausgang::ZuLang || r == Ausgang::GroesseFalsch))
+        r = Ausgang::FalschesPasswort;
     if (r == Ausgang::FalschesPasswort)
         return Ergebnis::FalschesPasswort;
-    fehler = ausgangText(r, e);
+    fehler = ausgangText(r, l);
     return Ergebnis::Fehler;
 }
 

@@ -1,25 +1,31 @@
 // kasto-sfx: the self-extractor that Kasto puts in front of a ZIP archive. It reads the ZIP data
-// appended to its own file and extracts, tests or lists it. Plain C++; the archive is read by
-// archiv.h, and everything the operating system has to do is in plattform.h.
+// appended to its own file and extracts, tests or lists it. Plain C++ and zlib; the archive is
+// read by archiv.h, and everything the operating system has to do is in plattform.h.
 #include "archiv.h"
 #include "plattform.h"
+
+#include "lauf.h"
 
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <new>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace {
 
+using sfx::anzeigeName;
 using sfx::Archiv;
 using sfx::Art;
 using sfx::Eintrag;
 using sfx::Ergebnis;
-using sfx::kMethodeAes;
-using sfx::kVerschluesselt;
 using sfx::Senke;
+using sfx::verbinden;
+using sfx::zahl;
 
 // ---------------------------------------------------------------- output
 
@@ -33,16 +39,21 @@ void meldung(const char *format, ...)
     std::fflush(stdout);
 }
 
-void fehlerMeldung(const char *format, ...)
+void fehlerAusgeben(const char *format, va_list args)
 {
     std::fflush(stdout);
     std::fputs("Fehler: ", stderr);
-    va_list args;
-    va_start(args, format);
     std::vfprintf(stderr, format, args);
-    va_end(args);
     std::fputc('\n', stderr);
     std::fflush(stderr);
+}
+
+void fehlerMeldung(const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    fehlerAusgeben(format, args);
+    va_end(args);
 }
 
 void frage(const char *text)
@@ -53,10 +64,18 @@ void frage(const char *text)
 
 // ---------------------------------------------------------------- extraction
 
+// Entries above this size that would grow more than kVerhaeltnis times their packed size are
+// refused unless --no-ratio-limit allows them (deflate itself reaches about 1030:1 on zeros).
+constexpr uint64_t kVerhaeltnisAb = uint64_t(16) << 20;
+constexpr uint64_t kVerhaeltnis = 1000;
+// Longer link texts than the system takes are refused without being read.
+constexpr uint64_t kLinkLaengster = 4095;
+
 struct Optionen {
     bool liste = false;
     bool test = false;
     bool alleErsetzen = false;
+    bool ohneVerhaeltnis = false;
     std::string ziel;
     bool zielGegeben = false;
     std::string passwort;
@@ -71,37 +90,55 @@ struct Lauf {
     bool keineErsetzen = false;
     unsigned ok = 0;
     unsigned fehler = 0;
+    // The links made in this run (path below the target -> text), and every path below the
+    // target that resolving them went through: a new link there can change where they lead.
+    std::map<std::string, std::string> links;
+    std::set<std::string> besucht;
 };
 
-// Why a name must not be written: absolute, drive letter, ".." or an empty part in the middle.
-const char *unsichererName(const std::string &name, std::vector<std::string> &teile)
+// An entry that failed: reported and counted.
+void fehlschlag(Lauf &l, const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    fehlerAusgeben(format, args);
+    va_end(args);
+    ++l.fehler;
+}
+
+// Why an entry cannot be extracted under its name, "" when it can; `teile` gets its parts below
+// the target ("." parts left out). Names are taken as they are: ".." and roots are refused, not
+// mended.
+std::string namensFehler(const std::string &name, std::vector<std::string> &teile)
 {
     teile.clear();
     if (name.empty())
         return "leerer Name";
+    if (sfx::hatSteuerzeichen(name))
+        return "Steuerzeichen im Namen";
+    if (name.find_first_not_of('/') == std::string::npos)
+        return "Name nur aus Trennzeichen";
     if (name[0] == '/')
-        return "absoluter Pfad";
+        return "unsicherer Name (absoluter Pfad)";
     if (name.size() >= 2 && name[1] == ':')
-        return "Laufwerksangabe";
+        return "unsicherer Name (Laufwerksangabe)";
     std::string teil;
     for (size_t i = 0; i <= name.size(); ++i) {
         if (i == name.size() || name[i] == '/') {
             if (teil == "..")
-                return "\"..\" im Pfad";
+                return "unsicherer Name (\"..\" im Pfad)";
             if (!teil.empty() && teil != ".")
                 teile.push_back(teil);
             teil.clear();
         } else {
 #ifdef _WIN32
             if (name[i] == ':')
-                return "\":\" im Namen";
+                return "unsicherer Name (\":\" im Namen)";
 #endif
             teil.push_back(name[i]);
         }
     }
-    if (teile.empty())
-        return "leerer Name";
-    return nullptr;
+    return {};
 }
 
 bool passwortHolen(Lauf &l, const Eintrag &e, bool nochmal)
@@ -116,7 +153,7 @@ bool passwortHolen(Lauf &l, const Eintrag &e, bool nochmal)
         return true;
     if (nochmal)
         frage("Falsches Passwort. ");
-    std::string text = "Passwort für " + e.name + " (leer = überspringen): ";
+    std::string text = "Passwort für " + anzeigeName(e.name) + " (leer = überspringen): ";
     frage(text.c_str());
     std::string zeile;
     if (!sfx::zeileLesen(zeile, true) || zeile.empty())
@@ -130,14 +167,14 @@ bool passwortHolen(Lauf &l, const Eintrag &e, bool nochmal)
 Ergebnis lesenMitPasswort(Lauf &l, const Eintrag &e, Senke senke, void *kontext, bool (*neuStart)(void *),
                           std::string &fehler)
 {
-    const bool verschluesselt = (e.flags & kVerschluesselt) || e.methode == kMethodeAes;
+    const bool verschluesselt = e.verschluesselt();
     if (verschluesselt && !passwortHolen(l, e, false)) {
         fehler = "kein Passwort";
         return Ergebnis::Fehler;
     }
     for (;;) {
-        const Ergebnis r = sfx::eintragLesen(l.archiv, e, verschluesselt ? l.passwort : std::string(), senke,
-                                        kontext, fehler);
+        const Ergebnis r = sfx::eintragLesen(l.archiv, e, verschluesselt ? l.passwort : std::string(), senke, kontext,
+                                             fehler);
         if (r != Ergebnis::FalschesPasswort)
             return r;
         if (!passwortHolen(l, e, true)) {
@@ -151,21 +188,25 @@ Ergebnis lesenMitPasswort(Lauf &l, const Eintrag &e, Senke senke, void *kontext,
     }
 }
 
+// A file being written, and the errno of its first failed write.
 struct Ausgabe {
-    FILE *datei = nullptr;
-    std::string pfad;
+    sfx::NeueDatei datei;
+    int fehler = 0;
 };
 
 bool schreiben(void *k, const uint8_t *p, size_t n)
 {
     auto *a = static_cast<Ausgabe *>(k);
-    return std::fwrite(p, 1, n, a->datei) == n;
+    errno = 0;
+    if (std::fwrite(p, 1, n, a->datei.datei()) == n)
+        return true;
+    a->fehler = errno;
+    return false;
 }
 
 bool vonVorn(void *k)
 {
-    auto *a = static_cast<Ausgabe *>(k);
-    return sfx::leeren(a->datei);
+    return static_cast<Ausgabe *>(k)->datei.leeren();
 }
 
 bool verwerfen(void *, const uint8_t *, size_t)
@@ -176,16 +217,6 @@ bool verwerfen(void *, const uint8_t *, size_t)
 bool nichts(void *)
 {
     return true;
-}
-
-std::string verbinden(const std::string &ordner, const std::string &name)
-{
-    if (ordner.empty())
-        return name;
-    const char letzt = ordner.back();
-    if (letzt == '/' || letzt == '\\')
-        return ordner + name;
-    return ordner + "/" + name;
 }
 
 // Creates the folders of `teile[0 .. bis)` below the target; none of them may be a link.
@@ -203,8 +234,8 @@ bool ordnerKette(const std::string &ziel, const std::vector<std::string> &teile,
                 return false;
             }
             break;
-        case Art::Link: fehler = "symbolischer Link im Pfad (" + pfad + ")"; return false;
-        default: fehler = "im Weg liegt eine Datei (" + pfad + ")"; return false;
+        case Art::Link: fehler = "symbolischer Link im Pfad (" + anzeigeName(pfad) + ")"; return false;
+        default: fehler = "im Weg liegt eine Datei (" + anzeigeName(pfad) + ")"; return false;
         }
     }
     return true;
@@ -240,111 +271,286 @@ bool ersetzenErlaubt(Lauf &l, const std::string &name)
     }
 }
 
-void zeitUebernehmen(const std::string &pfad, const Eintrag &e)
+sfx::Zeit zeitVon(const Eintrag &e)
 {
-    sfx::zeitSetzen(pfad, 1980 + (e.dosDatum >> 9), (e.dosDatum >> 5) & 15, e.dosDatum & 31, e.dosZeit >> 11,
-                    (e.dosZeit >> 5) & 63, (e.dosZeit & 31) * 2);
+    sfx::Zeit z;
+    if (e.hatUnixZeit) {
+        z.utc = true;
+        z.sekunden = e.unixZeit;
+        return z;
+    }
+    z.jahr = 1980 + (e.dosDatum >> 9);
+    z.monat = (e.dosDatum >> 5) & 15;
+    z.tag = e.dosDatum & 31;
+    z.stunde = e.dosZeit >> 11;
+    z.minute = (e.dosZeit >> 5) & 63;
+    z.sekunde = (e.dosZeit & 31) * 2;
+    return z;
 }
 
-void entpacken(Lauf &l, const Eintrag &e)
+// What is at the place of a file or link to be written. True: write it there (`ersetzen`: over
+// the file that is there); false: reported or skipped.
+bool platzFrei(Lauf &l, const std::string &pfad, const std::string &name, bool &ersetzen)
 {
-    std::vector<std::string> teile;
-    if (const char *grund = unsichererName(e.name, teile)) {
-        fehlerMeldung("%s: unsicherer Name (%s), nicht entpackt.", e.name.c_str(), grund);
-        ++l.fehler;
-        return;
-    }
-    if (e.istLink()) {
-        fehlerMeldung("%s: symbolische Links werden nicht entpackt.", e.name.c_str());
-        ++l.fehler;
-        return;
-    }
-    std::string fehler, pfad;
-    if (e.istOrdner()) {
-        if (!ordnerKette(l.opt.ziel, teile, teile.size(), pfad, fehler)) {
-            fehlerMeldung("%s: %s.", e.name.c_str(), fehler.c_str());
-            ++l.fehler;
+    ersetzen = false;
+    switch (sfx::art(pfad)) {
+    case Art::Fehlt: return true;
+    case Art::Datei:
+        if (!ersetzenErlaubt(l, name)) {
+            meldung("übersprungen: %s", name.c_str());
+            return false;
         }
-        return;
+        ersetzen = true;
+        return true;
+    case Art::Link:
+        fehlschlag(l, "%s: am Ziel liegt ein symbolischer Link, nicht entpackt.", name.c_str());
+        return false;
+    default: fehlschlag(l, "%s: am Ziel liegt ein Ordner, nicht entpackt.", name.c_str()); return false;
     }
-    std::string ordner;
+}
+
+// The folders of a file or link and what is at its place: false when reported or skipped,
+// else `ordner` and `pfad` say where it goes and `ersetzen` whether over an existing file.
+bool zielVorbereiten(Lauf &l, const std::vector<std::string> &teile, const std::string &name, std::string &ordner,
+                     std::string &pfad, bool &ersetzen)
+{
+    std::string fehler;
     if (!ordnerKette(l.opt.ziel, teile, teile.size() - 1, ordner, fehler)) {
-        fehlerMeldung("%s: %s.", e.name.c_str(), fehler.c_str());
-        ++l.fehler;
-        return;
+        fehlschlag(l, "%s: %s.", name.c_str(), fehler.c_str());
+        return false;
     }
     pfad = verbinden(ordner, teile.back());
-    switch (sfx::art(pfad)) {
-    case Art::Fehlt: break;
-    case Art::Datei:
-        if (!ersetzenErlaubt(l, e.name)) {
-            meldung("übersprungen: %s", e.name.c_str());
-            return;
-        }
-        break;
-    case Art::Link:
-        fehlerMeldung("%s: am Ziel liegt ein symbolischer Link, nicht entpackt.", e.name.c_str());
-        ++l.fehler;
-        return;
-    default:
-        fehlerMeldung("%s: am Ziel liegt ein Ordner, nicht entpackt.", e.name.c_str());
-        ++l.fehler;
-        return;
-    }
+    return platzFrei(l, pfad, name, ersetzen);
+}
 
-    // Written under a temporary name; only intact data replaces the target.
+#ifndef _WIN32
+// ---------------------------------------------------------------- symbolic links
+
+bool merken(void *k, const uint8_t *p, size_t n)
+{
+    static_cast<std::string *>(k)->append(reinterpret_cast<const char *>(p), n);
+    return true;
+}
+
+bool vergessen(void *k)
+{
+    static_cast<std::string *>(k)->clear();
+    return true;
+}
+
+std::string pfadVon(const std::vector<std::string> &teile, size_t bis)
+{
+    std::string p;
+    for (size_t i = 0; i < bis; ++i)
+        p += (i ? "/" : "") + teile[i];
+    return p;
+}
+
+std::vector<std::string> teileVon(const std::string &pfad)
+{
+    std::vector<std::string> teile;
+    for (size_t i = 0, j; i <= pfad.size(); i = j + 1) {
+        j = pfad.find('/', i);
+        if (j == std::string::npos)
+            j = pfad.size();
+        teile.push_back(pfad.substr(i, j - i));
+    }
+    return teile;
+}
+
+// The text of the link at `rel` below the target: one made in this run, or one found on disk.
+bool linkUnter(const Lauf &l, const std::string &rel, std::string &text)
+{
+    const auto it = l.links.find(rel);
+    if (it != l.links.end()) {
+        text = it->second;
+        return true;
+    }
+    const std::string pfad = verbinden(l.opt.ziel, rel);
+    return sfx::art(pfad) == Art::Link && sfx::linkLesen(pfad, text);
+}
+
+// Follows `text` from the folder `stapel` (its parts below the target) the way the system
+// resolves a link: links met on the way are followed, and ".." goes up from where they led.
+// False when the way leaves the target folder, starts at the root or does not end.
+bool bleibtInnen(Lauf &l, std::vector<std::string> &stapel, const std::string &text, unsigned &spruenge)
+{
+    if (text.empty() || text[0] == '/')
+        return false;
+    for (const std::string &teil : teileVon(text)) {
+        if (teil.empty() || teil == ".")
+            continue;
+        if (teil == "..") {
+            if (stapel.empty())
+                return false;
+            stapel.pop_back();
+            continue;
+        }
+        stapel.push_back(teil);
+        const std::string rel = pfadVon(stapel, stapel.size());
+        l.besucht.insert(rel);
+        std::string weiter;
+        if (linkUnter(l, rel, weiter)) {
+            // As many links in a row as Linux follows
+            if (++spruenge > 40)
+                return false;
+            stapel.pop_back();
+            if (!bleibtInnen(l, stapel, weiter, spruenge))
+                return false;
+        }
+    }
+    return true;
+}
+
+// Whether the link `rel` (already in l.links) and, where it stands on the way of others, every
+// link of this run still lead to a place inside the target.
+bool linksInnen(Lauf &l, const std::string &rel)
+{
+    const bool alle = l.besucht.count(rel) > 0;
+    const auto links = l.links;
+    for (const auto &[pfad, text] : links) {
+        if (!alle && pfad != rel)
+            continue;
+        std::vector<std::string> stapel = teileVon(pfad);
+        stapel.pop_back();
+        unsigned spruenge = 0;
+        if (!bleibtInnen(l, stapel, text, spruenge))
+            return false;
+    }
+    return true;
+}
+
+// A symbolic link is made only when it and every link before it lead to a place inside the
+// target; a later entry never writes through it (ordnerKette and platzFrei refuse links).
+void linkEntpacken(Lauf &l, const Eintrag &e, const std::vector<std::string> &teile, const std::string &name)
+{
+    std::string ordner, fehler, text;
+    if (e.groesse > kLinkLaengster) {
+        fehlschlag(l, "%s: Linkziel ist zu lang, nicht entpackt.", name.c_str());
+        return;
+    }
+    if (lesenMitPasswort(l, e, merken, &text, vergessen, fehler) != Ergebnis::Ok) {
+        fehlschlag(l, "%s: %s.", name.c_str(), fehler.c_str());
+        return;
+    }
+    if (text.empty() || text.find('\0') != std::string::npos) {
+        fehlschlag(l, "%s: ungültiges Linkziel, nicht entpackt.", name.c_str());
+        return;
+    }
+    std::string pfad;
+    bool ersetzen = false;
+    if (!zielVorbereiten(l, teile, name, ordner, pfad, ersetzen))
+        return;
+    const std::string rel = pfadVon(teile, teile.size());
+    l.links[rel] = text;
+    if (!linksInnen(l, rel)) {
+        l.links.erase(rel);
+        fehlschlag(l, "%s: symbolischer Link auf %s führt aus dem Zielordner hinaus, nicht entpackt.", name.c_str(),
+                   anzeigeName(text).c_str());
+        return;
+    }
+    meldung("entpacke: %s -> %s", name.c_str(), anzeigeName(text).c_str());
+    if (!sfx::linkAnlegen(text, ordner, pfad, ersetzen)) {
+        l.links.erase(rel);
+        fehlschlag(l, "%s: Link kann nicht angelegt werden.", name.c_str());
+        return;
+    }
+    sfx::zeitSetzen(pfad, zeitVon(e));
+    ++l.ok;
+}
+#endif
+
+// ---------------------------------------------------------------- the entries
+
+// An entry far above the ratio deflate reaches on real data is a bomb until the user says not.
+bool zuStarkGepackt(const Eintrag &e)
+{
+    return e.groesse > kVerhaeltnisAb && e.kompGroesse <= e.groesse / kVerhaeltnis;
+}
+
+void dateiEntpacken(Lauf &l, const Eintrag &e, const std::vector<std::string> &teile, const std::string &name)
+{
+    std::string ordner, pfad, fehler;
+    bool ersetzen = false;
+    if (!zielVorbereiten(l, teile, name, ordner, pfad, ersetzen))
+        return;
+    // Written where nobody sees it; only intact data take the target's place.
     Ausgabe aus;
-    for (unsigned n = 0; !aus.datei && n < 1000; ++n) {
-        aus.pfad = verbinden(ordner, ".kasto-sfx-" + std::to_string(n) + ".tmp");
-        aus.datei = sfx::neuAnlegen(aus.pfad);
-    }
-    if (!aus.datei) {
-        fehlerMeldung("%s: Datei kann nicht angelegt werden.", e.name.c_str());
-        ++l.fehler;
+    if (!aus.datei.anlegen(ordner)) {
+        fehlschlag(l, "%s: Datei kann nicht angelegt werden.", name.c_str());
         return;
     }
-    meldung("entpacke: %s", e.name.c_str());
+    meldung("entpacke: %s", name.c_str());
     const Ergebnis r = lesenMitPasswort(l, e, schreiben, &aus, vonVorn, fehler);
-    const bool geschlossen = std::fclose(aus.datei) == 0;
-    if (r != Ergebnis::Ok || !geschlossen) {
-        sfx::loeschen(aus.pfad);
-        fehlerMeldung("%s: %s.", e.name.c_str(), r == Ergebnis::Ok ? "Schreibfehler" : fehler.c_str());
-        ++l.fehler;
+    if (r == Ergebnis::Ok && !aus.datei.abschliessen())
+        aus.fehler = errno;
+    if (r != Ergebnis::Ok || aus.fehler != 0) {
+        aus.datei.verwerfen();
+        fehlschlag(l, "%s: %s.", name.c_str(),
+                   aus.fehler != 0 ? sfx::schreibGrund(aus.fehler).c_str() : fehler.c_str());
         return;
     }
-    if (const unsigned m = e.unixModus())
-        sfx::rechteSetzen(aus.pfad, m);
-    zeitUebernehmen(aus.pfad, e);
-    if (!sfx::ersetzen(aus.pfad, pfad)) {
-        sfx::loeschen(aus.pfad);
-        fehlerMeldung("%s: Datei kann nicht ersetzt werden.", e.name.c_str());
-        ++l.fehler;
+    if (!aus.datei.einsetzen(pfad, ersetzen, e.unixModus(), zeitVon(e))) {
+        fehlschlag(l, "%s: Datei kann nicht ersetzt werden.", name.c_str());
         return;
     }
     ++l.ok;
 }
 
+void entpacken(Lauf &l, const Eintrag &e)
+{
+    const std::string name = anzeigeName(e.name);
+    std::vector<std::string> teile;
+    if (const std::string grund = namensFehler(e.name, teile); !grund.empty()) {
+        fehlschlag(l, "%s: %s, nicht entpackt.", name.c_str(), grund.c_str());
+        return;
+    }
+    std::string pfad, fehler;
+    if (e.istOrdner()) {
+        if (!ordnerKette(l.opt.ziel, teile, teile.size(), pfad, fehler))
+            fehlschlag(l, "%s: %s.", name.c_str(), fehler.c_str());
+        return;
+    }
+    if (teile.empty()) {
+        fehlschlag(l, "%s: Name ohne Dateinamen, nicht entpackt.", name.c_str());
+        return;
+    }
+    if (zuStarkGepackt(e) && !l.opt.ohneVerhaeltnis) {
+        fehlschlag(l,
+                   "%s: würde aus %s gepackten Bytes %s Bytes machen (mehr als %s:1, mögliche ZIP-Bombe), nicht "
+                   "entpackt. Mit --no-ratio-limit wird es trotzdem entpackt.",
+                   name.c_str(), zahl(e.kompGroesse).c_str(), zahl(e.groesse).c_str(), zahl(kVerhaeltnis).c_str());
+        return;
+    }
+    if (e.istLink()) {
+#ifdef _WIN32
+        fehlschlag(l, "%s: symbolische Links werden nicht entpackt.", name.c_str());
+#else
+        linkEntpacken(l, e, teile, name);
+#endif
+        return;
+    }
+    dateiEntpacken(l, e, teile, name);
+}
+
 void pruefen(Lauf &l, const Eintrag &e)
 {
+    const std::string name = anzeigeName(e.name);
+    std::vector<std::string> teile;
+    if (const std::string grund = namensFehler(e.name, teile); !grund.empty()) {
+        fehlschlag(l, "%s: %s.", name.c_str(), grund.c_str());
+        return;
+    }
     if (e.istOrdner())
         return;
     std::string fehler;
     const Ergebnis r = lesenMitPasswort(l, e, verwerfen, nullptr, nichts, fehler);
     if (r == Ergebnis::Ok) {
-        meldung("ok: %s", e.name.c_str());
+        meldung("ok: %s", name.c_str());
         ++l.ok;
     } else {
-        fehlerMeldung("%s: %s.", e.name.c_str(), fehler.c_str());
-        ++l.fehler;
+        fehlschlag(l, "%s: %s.", name.c_str(), fehler.c_str());
     }
-}
-
-std::string zahl(uint64_t n)
-{
-    std::string s = std::to_string(n);
-    for (int i = int(s.size()) - 3; i > 0; i -= 3)
-        s.insert(size_t(i), ".");
-    return s;
 }
 
 void liste(Lauf &l)
@@ -352,14 +558,16 @@ void liste(Lauf &l)
     uint64_t summe = 0;
     unsigned dateien = 0;
     for (const Eintrag &e : l.archiv.eintraege) {
-        char datum[32];
-        std::snprintf(datum, sizeof datum, "%02u.%02u.%04u %02u:%02u", unsigned(e.dosDatum & 31),
-                      unsigned((e.dosDatum >> 5) & 15), unsigned(1980 + (e.dosDatum >> 9)),
-                      unsigned(e.dosZeit >> 11), unsigned((e.dosZeit >> 5) & 63));
-        const bool geheim = (e.flags & kVerschluesselt) || e.methode == kMethodeAes;
-        meldung("%12s  %s  %s%s", zahl(e.groesse).c_str(), datum, e.name.c_str(), geheim ? "  *" : "");
+        sfx::Zeit z = zeitVon(e);
+        if (z.utc && !sfx::ortszeit(z.sekunden, z))
+            z = zeitVon(Eintrag{});
+        char datum[64];
+        std::snprintf(datum, sizeof datum, "%02u.%02u.%04u %02u:%02u", unsigned(z.tag), unsigned(z.monat),
+                      unsigned(z.jahr), unsigned(z.stunde), unsigned(z.minute));
+        meldung("%12s  %s  %s%s", zahl(e.groesse).c_str(), datum, anzeigeName(e.name).c_str(),
+                e.verschluesselt() ? "  *" : "");
         if (!e.istOrdner()) {
-            summe += e.groesse;
+            summe = summe + e.groesse < summe ? UINT64_MAX : summe + e.groesse;
             ++dateien;
         }
     }
@@ -376,83 +584,75 @@ bool ordnerMitEltern(const std::string &pfad)
     return sfx::ordnerAnlegen(pfad) && sfx::art(pfad) == Art::Ordner;
 }
 
+// The folder itself or, while it does not exist yet, the nearest folder above it that does.
+std::string vorhandenerOrdner(std::string pfad)
+{
+    while (sfx::art(pfad) == Art::Fehlt) {
+        const size_t schnitt = pfad.find_last_of("/\\");
+        if (schnitt == std::string::npos)
+            return ".";
+        pfad.resize(schnitt == 0 ? 1 : schnitt);
+    }
+    return pfad;
+}
+
 void hilfe()
 {
     meldung("Kasto SFX-Archiv: entpackt die angehängten Dateien.\n"
-            "Aufruf: kasto-sfx [-l | -t] [-d ORDNER] [-p PASSWORT] [-y]\n"
+            "Aufruf: kasto-sfx [-l | -t] [-d ORDNER] [-p PASSWORT] [-y] [--no-ratio-limit]\n"
             "  -l           Inhalt auflisten\n"
             "  -t           Archiv testen\n"
             "  -d ORDNER    in ORDNER entpacken (ohne Angabe wird gefragt)\n"
             "  -p PASSWORT  Passwort für verschlüsselte Dateien\n"
-            "  -y           vorhandene Dateien ohne Rückfrage ersetzen");
+            "  -y           vorhandene Dateien ohne Rückfrage ersetzen\n"
+            "  --no-ratio-limit  auch Dateien über 16 MiB entpacken, die mehr als 1000-mal so groß\n"
+            "                    wie ihre gepackten Daten werden (sonst als mögliche ZIP-Bombe abgelehnt)");
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// 0: go on; 1 or 2 (help shown): the exit code.
+int optionenLesen(const std::vector<std::string> &args, Optionen &opt)
 {
-    sfx::konsoleEinrichten();
-    Lauf l;
-    const std::vector<std::string> args = sfx::argumente(argc, argv);
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string &a = args[i];
         if (a == "-l") {
-            l.opt.liste = true;
+            opt.liste = true;
         } else if (a == "-t") {
-            l.opt.test = true;
+            opt.test = true;
         } else if (a == "-y") {
-            l.opt.alleErsetzen = true;
+            opt.alleErsetzen = true;
+        } else if (a == "--no-ratio-limit") {
+            opt.ohneVerhaeltnis = true;
         } else if ((a == "-d" || a == "-p") && i + 1 < args.size()) {
             if (a == "-d") {
-                l.opt.ziel = args[++i];
-                l.opt.zielGegeben = true;
+                opt.ziel = args[++i];
+                opt.zielGegeben = true;
             } else {
-                l.opt.passwort = args[++i];
-                l.opt.passwortGegeben = true;
+                opt.passwort = args[++i];
+                opt.passwortGegeben = true;
             }
         } else if (a == "-h" || a == "--help" || a == "/?") {
             hilfe();
-            return 0;
+            return 2;
         } else {
             fehlerMeldung("unbekannte Angabe \"%s\".", a.c_str());
             hilfe();
             return 1;
         }
     }
+    return 0;
+}
 
-    const std::string selbst = sfx::eigenerPfad();
-    l.archiv.datei = selbst.empty() ? nullptr : sfx::lesenOeffnen(selbst);
-    if (!l.archiv.datei) {
-        fehlerMeldung("Die Programmdatei kann nicht geöffnet werden.");
-        return 1;
-    }
-    std::string fehler;
-    if (!sfx::archivLesen(l.archiv, fehler)) {
-        fehlerMeldung("%s", fehler.c_str());
-        return 1;
-    }
+int testen(Lauf &l, unsigned dateien, uint64_t summe)
+{
+    meldung("Teste %u Dateien (%s Bytes).", dateien, zahl(summe).c_str());
+    for (const Eintrag &e : l.archiv.eintraege)
+        pruefen(l, e);
+    meldung("%u Dateien geprüft, %u fehlerhaft.", l.ok, l.fehler);
+    return l.fehler == 0 ? 0 : 1;
+}
 
-    if (l.opt.liste) {
-        liste(l);
-        return 0;
-    }
-
-    uint64_t summe = 0;
-    unsigned dateien = 0;
-    for (const Eintrag &e : l.archiv.eintraege) {
-        if (!e.istOrdner()) {
-            summe += e.groesse;
-            ++dateien;
-        }
-    }
-    if (l.opt.test) {
-        meldung("Teste %u Dateien (%s Bytes).", dateien, zahl(summe).c_str());
-        for (const Eintrag &e : l.archiv.eintraege)
-            pruefen(l, e);
-        meldung("%u Dateien geprüft, %u fehlerhaft.", l.ok, l.fehler);
-        return l.fehler == 0 ? 0 : 1;
-    }
-
+int allesEntpacken(Lauf &l, unsigned dateien, uint64_t summe)
+{
     meldung("Dieses SFX-Archiv enthält %u Dateien (%s Bytes).", dateien, zahl(summe).c_str());
     if (!l.opt.zielGegeben) {
         const std::string hier = sfx::aktuellerOrdner();
@@ -465,6 +665,14 @@ int main(int argc, char **argv)
     }
     if (l.opt.ziel.empty())
         l.opt.ziel = ".";
+    // Sizes a stranger declared that cannot fit are refused before anything is written.
+    const std::string gemessen = vorhandenerOrdner(l.opt.ziel);
+    const int64_t frei = sfx::freierPlatz(gemessen);
+    if (frei >= 0 && summe > uint64_t(frei)) {
+        fehlerMeldung("Nicht genug Platz in %s: die Dateien brauchen %s Bytes, frei sind %s Bytes.", gemessen.c_str(),
+                      zahl(summe).c_str(), zahl(uint64_t(frei)).c_str());
+        return 1;
+    }
     switch (sfx::art(l.opt.ziel)) {
     case Art::Ordner:
     case Art::Link: break; // a link the user names himself is his choice
@@ -482,3 +690,57 @@ int main(int argc, char **argv)
     meldung("%u Dateien entpackt, %u Fehler.", l.ok, l.fehler);
     return l.fehler == 0 ? 0 : 1;
 }
+
+int laufen(const std::vector<std::string> &args, const std::string &archiv)
+{
+    Lauf l;
+    if (const int r = optionenLesen(args, l.opt))
+        return r == 2 ? 0 : r;
+    l.archiv.datei = archiv.empty() ? nullptr : sfx::lesenOeffnen(archiv);
+    if (!l.archiv.datei) {
+        fehlerMeldung("Die Programmdatei kann nicht geöffnet werden.");
+        return 1;
+    }
+    struct Schliessen {
+        FILE *f;
+        ~Schliessen() { std::fclose(f); }
+    } schliessen{l.archiv.datei};
+    std::string fehler;
+    if (!sfx::archivLesen(l.archiv, fehler)) {
+        fehlerMeldung("%s", fehler.c_str());
+        return 1;
+    }
+    if (l.opt.liste) {
+        liste(l);
+        return 0;
+    }
+    uint64_t summe = 0;
+    unsigned dateien = 0;
+    for (const Eintrag &e : l.archiv.eintraege) {
+        if (!e.istOrdner()) {
+            summe = summe + e.groesse < summe ? UINT64_MAX : summe + e.groesse;
+            ++dateien;
+        }
+    }
+    return l.opt.test ? testen(l, dateien, summe) : allesEntpacken(l, dateien, summe);
+}
+
+} // namespace
+
+int sfxLauf(const std::vector<std::string> &args, const std::string &archiv)
+{
+    try {
+        return laufen(args, archiv);
+    } catch (const std::bad_alloc &) {
+        fehlerMeldung("Zu wenig Speicher.");
+        return 1;
+    }
+}
+
+#ifndef KASTO_SFX_OHNE_MAIN
+int main(int argc, char **argv)
+{
+    sfx::konsoleEinrichten();
+    return sfxLauf(sfx::argumente(argc, argv), sfx::eigenerPfad());
+}
+#endif

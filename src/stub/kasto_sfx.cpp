@@ -666,10 +666,9 @@ int allesEntpacken(Lauf &l, unsigned dateien, uint64_t summe)
     if (l.opt.ziel.empty())
         l.opt.ziel = ".";
     // Sizes a stranger declared that cannot fit are refused before anything is written.
-    const std::string gemessen = vorhandenerOrdner(l.opt.ziel);
-    const int64_t frei = sfx::freierPlatz(gemessen);
+    const int64_t frei = sfx::freierPlatz(vorhandenerOrdner(l.opt.ziel));
     if (frei >= 0 && summe > uint64_t(frei)) {
-        fehlerMeldung("Nicht genug Platz in %s: die Dateien brauchen %s Bytes, frei sind %s Bytes.", gemessen.c_str(),
+        fehlerMeldung("Nicht genug Platz in %s: die Dateien brauchen %s Bytes, frei sind %s Bytes.", l.opt.ziel.c_str(),
                       zahl(summe).c_str(), zahl(uint64_t(frei)).c_str());
         return 1;
     }

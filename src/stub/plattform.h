@@ -84,7 +84,7 @@ inline std::string schreibGrund(int fehler)
 #ifdef EDQUOT
     case EDQUOT: return "Speicherkontingent erschöpft";
 #endif
-    case EFBIG: return "Datei zu groß für das Dateisystem";
+    case EFBIG: return "Datei zu groß";
     case EROFS: return "Datenträger ist schreibgeschützt";
     case EACCES:
     case EPERM: return "Zugriff verweigert";

@@ -15,6 +15,8 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <csignal>
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -551,7 +553,8 @@ private slots:
         RohEintrag riesig = gespeichert("riesig.bin", "x");
         riesig.groesse = quint64(1) << 50;
         QTest::newRow("declared sizes beyond the free space")
-            << rohesZip({gut, riesig}) << aus << 1 << u"Nicht genug Platz"_s << QStringList();
+            << rohesZip({gut, riesig}) << aus << 1
+            << u"Nicht genug Platz in aus: die Dateien brauchen 1.125.899.906.842.627 Bytes"_s << QStringList();
 
         // Names and kinds.
         const QByteArray escape = "titel\x1b]0;gekapert\x07\x1b[31m.txt";
@@ -696,6 +699,30 @@ private slots:
             QVERIFY2(r.err.contains("null.bin: würde aus") && r.err.contains("mögliche ZIP-Bombe")
                          && r.err.contains("--no-ratio-limit"),
                      r.err.constData());
+    }
+
+    // A write that fails names its cause; the entry leaves nothing, the others are extracted.
+    void writeErrorNamed()
+    {
+        QTemporaryDir dir;
+        const QString sfx = sfxRoh(
+            dir, testutil::rohesZip({testutil::gespeichert("gross.bin", testutil::randomBytes(200000)),
+                                     testutil::gespeichert("klein.txt", "klein")}));
+        QVERIFY(!sfx.isEmpty());
+        QProcess p;
+        p.setWorkingDirectory(dir.path());
+        // No file may grow beyond 64 KiB: writing fails with EFBIG instead of a signal.
+        p.setChildProcessModifier([] {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit grenze{65536, 65536};
+            ::setrlimit(RLIMIT_FSIZE, &grenze);
+        });
+        p.start(sfx, {u"-d"_s, u"aus"_s});
+        QVERIFY(p.waitForFinished());
+        const QByteArray err = p.readAllStandardError();
+        QCOMPARE(p.exitCode(), 1);
+        QVERIFY2(err.contains("Fehler: gross.bin: Datei zu groß."), err.constData());
+        QCOMPARE(zeilen(baum(dir.filePath(u"aus"_s))), QStringList{u"klein.txt=klein"_s});
     }
 
     // Killed in the middle of an entry (here while it waits for the password, its file begun),

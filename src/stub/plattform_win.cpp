@@ -153,10 +153,11 @@ namespace {
 bool dateizeit(const Zeit &z, FILETIME &utc)
 {
     if (z.utc) {
-        // 100 ns steps since 1601
-        const int64_t schritte = (z.sekunden + 11644473600LL) * 10000000LL;
-        if (z.sekunden < -11644473600LL || schritte < 0)
+        // 100 ns steps since 1601; times the 64 bits cannot hold are left alone
+        constexpr int64_t k1601 = 11644473600LL;
+        if (z.sekunden < -k1601 || z.sekunden > INT64_MAX / 10000000LL - k1601)
             return false;
+        const int64_t schritte = (z.sekunden + k1601) * 10000000LL;
         utc.dwLowDateTime = DWORD(uint64_t(schritte));
         utc.dwHighDateTime = DWORD(uint64_t(schritte) >> 32);
         return true;

@@ -1,22 +1,31 @@
 // kasto-sfx: the self-extractor that Kasto puts in front of a ZIP archive. It reads the ZIP data
-// appended to its own file and extracts, tests or lists it. Plain C++ and zlib; the ZIP records
-// are read by kasto_zipformat, and everything the operating system has to do is in plattform.h.
+// appended to its own file and extracts, tests or lists it. Plain C++ and zlib; the archive is
+// read by archiv.h, and everything the operating system has to do is in plattform.h.
+#include "archiv.h"
 #include "plattform.h"
-#include "zipformat/zipformat.h"
 
-#include <zlib.h>
+#include "lauf.h"
 
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <new>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace {
 
+using sfx::anzeigeName;
+using sfx::Archiv;
 using sfx::Art;
-namespace zf = kasto::zipformat;
+using sfx::Eintrag;
+using sfx::Ergebnis;
+using sfx::Senke;
+using sfx::verbinden;
+using sfx::zahl;
 
 // ---------------------------------------------------------------- output
 
@@ -30,16 +39,21 @@ void meldung(const char *format, ...)
     std::fflush(stdout);
 }
 
-void fehlerMeldung(const char *format, ...)
+void fehlerAusgeben(const char *format, va_list args)
 {
     std::fflush(stdout);
     std::fputs("Fehler: ", stderr);
-    va_list args;
-    va_start(args, format);
     std::vfprintf(stderr, format, args);
-    va_end(args);
     std::fputc('\n', stderr);
     std::fflush(stderr);
+}
+
+void fehlerMeldung(const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    fehlerAusgeben(format, args);
+    va_end(args);
 }
 
 void frage(const char *text)
@@ -48,527 +62,20 @@ void frage(const char *text)
     std::fflush(stdout);
 }
 
-// ---------------------------------------------------------------- archive structure
-
-constexpr uint16_t kVerschluesselt = 0x0001;
-constexpr uint16_t kDatenDeskriptor = 0x0008;
-constexpr uint16_t kUtf8 = 0x0800;
-constexpr uint16_t kMethodeAes = 99;
-
-// An entry: the numbers of its central directory header and its name in UTF-8.
-struct Eintrag : zf::ZentralDaten {
-    std::string name; // UTF-8, "/" as separator
-
-    bool istOrdner() const { return !name.empty() && name.back() == '/'; }
-    bool istLink() const
-    {
-        return (erstelltMit >> 8) == 3 && ((externeAttribute >> 16) & 0170000) == 0120000;
-    }
-    unsigned unixModus() const { return (erstelltMit >> 8) == 3 ? (externeAttribute >> 16) & 07777 : 0; }
-    uint16_t datenMethode() const { return methode == kMethodeAes ? aesMethode : methode; }
-};
-
-const uint16_t kCp437[128] = {
-    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE,
-    0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9, 0x00FF, 0x00D6,
-    0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA,
-    0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB, 0x2591, 0x2592, 0x2593, 0x2502,
-    0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510, 0x2514,
-    0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F, 0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550,
-    0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C,
-    0x2588, 0x2584, 0x258C, 0x2590, 0x2580, 0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,
-    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320,
-    0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
-
-bool istUtf8(const std::string &s)
-{
-    size_t i = 0;
-    while (i < s.size()) {
-        const auto c = uint8_t(s[i]);
-        size_t folge;
-        if (c < 0x80)
-            folge = 0;
-        else if (c >= 0xC2 && c <= 0xDF)
-            folge = 1;
-        else if ((c >> 4) == 0xE)
-            folge = 2;
-        else if (c >= 0xF0 && c <= 0xF4)
-            folge = 3;
-        else
-            return false;
-        if (i + folge >= s.size() && folge > 0)
-            return false;
-        for (size_t k = 1; k <= folge; ++k) {
-            if ((uint8_t(s[i + k]) & 0xC0) != 0x80)
-                return false;
-        }
-        i += folge + 1;
-    }
-    return true;
-}
-
-// Names without the UTF-8 flag: UTF-8 when they are valid UTF-8 (as Info-ZIP writes them on Linux),
-// otherwise the DOS code page of old tools.
-std::string nameLesen(const uint8_t *p, size_t n, bool utf8Flag)
-{
-    std::string roh(reinterpret_cast<const char *>(p), n);
-    if (utf8Flag || istUtf8(roh))
-        return roh;
-    std::string s;
-    for (unsigned char c : roh) {
-        if (c < 0x80) {
-            s.push_back(char(c));
-            continue;
-        }
-        const uint16_t u = kCp437[c - 0x80];
-        if (u < 0x800) {
-            s.push_back(char(0xC0 | (u >> 6)));
-            s.push_back(char(0x80 | (u & 0x3F)));
-        } else {
-            s.push_back(char(0xE0 | (u >> 12)));
-            s.push_back(char(0x80 | ((u >> 6) & 0x3F)));
-            s.push_back(char(0x80 | (u & 0x3F)));
-        }
-    }
-    return s;
-}
-
-bool lesenAn(FILE *f, uint64_t pos, void *ziel, size_t n)
-{
-    if (!sfx::suchen(f, pos))
-        return false;
-    return std::fread(ziel, 1, n, f) == n;
-}
-
-struct Archiv {
-    FILE *datei = nullptr;
-    uint64_t groesse = 0;
-    uint64_t vorspann = 0; // bytes in front of the ZIP data whose offsets were not adjusted
-    std::vector<Eintrag> eintraege;
-};
-
-bool lesenAn(FILE *f, uint64_t pos, std::vector<uint8_t> &ziel)
-{
-    return lesenAn(f, pos, ziel.data(), ziel.size());
-}
-
-// Finds the End of Central Directory record and reads the central directory.
-bool archivLesen(Archiv &a, std::string &fehler)
-{
-    const int64_t groesse = sfx::groesse(a.datei);
-    if (groesse < 0) {
-        fehler = "Die Programmdatei kann nicht gelesen werden.";
-        return false;
-    }
-    a.groesse = uint64_t(groesse);
-    std::vector<uint8_t> ende(zf::endeBereich(a.groesse));
-    const zf::EndeErgebnis fund = lesenAn(a.datei, a.groesse - ende.size(), ende)
-                                      ? zf::endeFinden(ende, a.groesse)
-                                      : zf::EndeErgebnis{};
-    if (fund.fehler == zf::Fehler::Beschaedigt) {
-        fehler = "Das angehängte ZIP-Archiv ist beschädigt.";
-        return false;
-    }
-    if (fund.fehler != zf::Fehler::Keiner) {
-        fehler = "Es wurden keine ZIP-Daten gefunden.";
-        return false;
-    }
-    a.vorspann = fund.ende.vorspann;
-
-    std::vector<uint8_t> cd(static_cast<size_t>(fund.ende.cdGroesse));
-    if (!cd.empty() && !lesenAn(a.datei, a.vorspann + fund.ende.cdOffset, cd)) {
-        fehler = "Das Inhaltsverzeichnis des Archivs kann nicht gelesen werden.";
-        return false;
-    }
-    zf::Bytes rest(cd);
-    for (uint64_t i = 0; i < fund.ende.anzahl; ++i) {
-        const zf::Zentral z = zf::zentralLesen(rest);
-        if (z.fehler != zf::Fehler::Keiner) {
-            fehler = "Das Inhaltsverzeichnis des Archivs ist beschädigt.";
-            return false;
-        }
-        Eintrag en{z.daten, nameLesen(z.name.data(), z.name.size(), z.daten.flags & kUtf8)};
-        for (auto &c : en.name) {
-            if (c == '\\')
-                c = '/';
-        }
-        a.eintraege.push_back(std::move(en));
-        rest = rest.subspan(z.laenge);
-    }
-    return true;
-}
-
-// ---------------------------------------------------------------- reading an entry
-
-enum class Ergebnis { Ok, FalschesPasswort, Fehler };
-
-// Receives the uncompressed bytes; false stops the reading (write error).
-using Senke = bool (*)(void *kontext, const uint8_t *daten, size_t laenge);
-
-class ZipCrypto
-{
-public:
-    explicit ZipCrypto(const std::string &passwort)
-    {
-        for (unsigned char c : passwort)
-            schritt(c);
-    }
-    void entschluesseln(uint8_t *p, size_t n)
-    {
-        for (size_t i = 0; i < n; ++i) {
-            const uint32_t t = (m_k[2] | 2) & 0xFFFF;
-            p[i] = uint8_t(p[i] ^ uint8_t((t * (t ^ 1)) >> 8));
-            schritt(p[i]);
-        }
-    }
-
-private:
-    void schritt(uint8_t c)
-    {
-        m_k[0] = crcByte(m_k[0], c);
-        m_k[1] = (m_k[1] + (m_k[0] & 0xFF)) * 134775813u + 1;
-        m_k[2] = crcByte(m_k[2], uint8_t(m_k[1] >> 24));
-    }
-    static uint32_t crcByte(uint32_t crc, uint8_t c)
-    {
-        // zlib's CRC works on the final (inverted) value; the cipher keeps the raw register.
-        return ~uint32_t(crc32(~crc & 0xFFFFFFFFu, &c, 1)) & 0xFFFFFFFFu;
-    }
-    uint32_t m_k[3] = {0x12345678u, 0x23456789u, 0x34567890u};
-};
-
-// WinZip AES: counter mode with a little-endian block counter starting at 1.
-class AesCtr
-{
-public:
-    AesCtr(sfx::Aes &aes)
-        : m_aes(aes)
-    {
-    }
-    bool anwenden(uint8_t *p, size_t n)
-    {
-        for (size_t i = 0; i < n; ++i) {
-            if (m_rest == 16) {
-                ++m_zaehler;
-                uint8_t block[16] = {};
-                for (int b = 0; b < 8; ++b)
-                    block[b] = uint8_t(m_zaehler >> (8 * b));
-                if (!m_aes.verschluesseln(block, m_strom, 16))
-                    return false;
-                m_rest = 0;
-            }
-            p[i] ^= m_strom[m_rest++];
-        }
-        return true;
-    }
-
-private:
-    sfx::Aes &m_aes;
-    uint64_t m_zaehler = 0;
-    uint8_t m_strom[16] = {};
-    size_t m_rest = 16;
-};
-
-// What reading an entry comes to: an answer (Ok, FalschesPasswort) or a fault, which
-// ausgangText names.
-enum class Ausgang {
-    Ok,
-    FalschesPasswort,
-    KopfFehlt,
-    UeberDateiende,
-    MethodeUnbekannt,
-    AesLaengeUnbekannt,
-    ZuKurz,
-    Lesefehler,
-    AbleitungFehlgeschlagen,
-    AesFehlt,
-    ZlibFehler,
-    AesFehler,
-    Schreibfehler,
-    DatenBeschaedigt,
-    DatenUnvollstaendig,
-    HmacFalsch,
-    GroesseFalsch,
-    CrcFalsch,
-};
-
-std::string ausgangText(Ausgang a, const Eintrag &e)
-{
-    switch (a) {
-    case Ausgang::KopfFehlt: return "lokaler Eintragskopf nicht gefunden";
-    case Ausgang::UeberDateiende: return "Daten reichen über das Dateiende hinaus";
-    case Ausgang::MethodeUnbekannt:
-        return "Kompressionsmethode " + std::to_string(e.datenMethode()) + " wird nicht unterstützt";
-    case Ausgang::AesLaengeUnbekannt: return "unbekannte AES-Schlüssellänge";
-    case Ausgang::ZuKurz: return "verschlüsselte Daten zu kurz";
-    case Ausgang::Lesefehler: return "Lesefehler";
-    case Ausgang::AbleitungFehlgeschlagen: return "Schlüsselableitung fehlgeschlagen";
-    case Ausgang::AesFehlt: return "AES nicht verfügbar";
-    case Ausgang::ZlibFehler: return "zlib-Fehler";
-    case Ausgang::AesFehler: return "AES-Fehler";
-    case Ausgang::Schreibfehler: return "Schreibfehler";
-    case Ausgang::DatenBeschaedigt: return "Daten beschädigt";
-    case Ausgang::DatenUnvollstaendig: return "Daten unvollständig";
-    case Ausgang::HmacFalsch: return "Prüfsumme (HMAC) falsch: Daten beschädigt";
-    case Ausgang::GroesseFalsch: return "Größe stimmt nicht";
-    case Ausgang::CrcFalsch: return "CRC-Fehler: Daten beschädigt";
-    case Ausgang::Ok:
-    case Ausgang::FalschesPasswort: break;
-    }
-    return {};
-}
-
-// One entry on its way to the sink: where its stored bytes are, the ciphers, and what came out.
-struct Lesung {
-    Lesung(const Archiv &a, const Eintrag &e, const std::string &p, Senke s, void *k)
-        : archiv(a), eintrag(e), passwort(p), senke(s), kontext(k)
-    {
-    }
-
-    const Archiv &archiv;
-    const Eintrag &eintrag;
-    const std::string &passwort;
-    Senke senke;
-    void *kontext;
-    uint64_t pos = 0;    // of the data: behind the local header, then behind the cipher's header
-    uint64_t laenge = 0; // of the data, without the cipher's header and authentication code
-    std::unique_ptr<ZipCrypto> zc;
-    std::unique_ptr<sfx::Aes> aes;
-    std::unique_ptr<AesCtr> ctr;
-    std::unique_ptr<sfx::HmacSha1> hmac;
-    uint32_t crc = uint32_t(crc32(0, nullptr, 0));
-    uint64_t geschrieben = 0;
-
-    // Every byte for the sink passes here, so size and CRC count all of them.
-    bool ausgeben(const uint8_t *p, size_t n)
-    {
-        crc = uint32_t(crc32(crc, p, uInt(n)));
-        geschrieben += n;
-        return n == 0 || senke(kontext, p, n);
-    }
-};
-
-// The local header tells where the data start; they must end inside the file.
-Ausgang datenFinden(Lesung &l)
-{
-    const Archiv &a = l.archiv;
-    const Eintrag &e = l.eintrag;
-    uint8_t roh[zf::kLokalLaenge];
-    const zf::Lokal kopf =
-        lesenAn(a.datei, a.vorspann + e.lokalOffset, roh, sizeof roh) ? zf::lokalLesen(roh) : zf::Lokal{};
-    if (kopf.fehler != zf::Fehler::Keiner)
-        return Ausgang::KopfFehlt;
-    l.pos = a.vorspann + e.lokalOffset + kopf.datenAbstand();
-    l.laenge = e.kompGroesse;
-    if (l.pos + l.laenge > a.groesse)
-        return Ausgang::UeberDateiende;
-    const uint16_t methode = e.datenMethode();
-    return methode == 0 || methode == 8 ? Ausgang::Ok : Ausgang::MethodeUnbekannt;
-}
-
-// WinZip AES: salt and password check value in front of the data, the authentication code behind.
-Ausgang aesVorbereiten(Lesung &l)
-{
-    const Eintrag &e = l.eintrag;
-    if (e.aesStaerke < 1 || e.aesStaerke > 3)
-        return Ausgang::AesLaengeUnbekannt;
-    const size_t kl = size_t(8 + 8 * e.aesStaerke); // 16, 24, 32
-    const size_t saltLaenge = kl / 2;
-    if (l.laenge < saltLaenge + 2 + 10)
-        return Ausgang::ZuKurz;
-    uint8_t kopf[18];
-    if (!lesenAn(l.archiv.datei, l.pos, kopf, saltLaenge + 2))
-        return Ausgang::Lesefehler;
-    std::vector<uint8_t> schluessel(2 * kl + 2);
-    if (!sfx::pbkdf2Sha1(l.passwort, kopf, saltLaenge, 1000, schluessel.data(), schluessel.size()))
-        return Ausgang::AbleitungFehlgeschlagen;
-    if (std::memcmp(schluessel.data() + 2 * kl, kopf + saltLaenge, 2) != 0)
-        return Ausgang::FalschesPasswort;
-    l.aes = std::make_unique<sfx::Aes>(schluessel.data(), kl);
-    l.hmac = std::make_unique<sfx::HmacSha1>(schluessel.data() + kl, kl);
-    if (!l.aes->gueltig() || !l.hmac->gueltig())
-        return Ausgang::AesFehlt;
-    l.ctr = std::make_unique<AesCtr>(*l.aes);
-    l.pos += saltLaenge + 2;
-    l.laenge -= saltLaenge + 2 + 10;
-    return Ausgang::Ok;
-}
-
-// ZipCrypto: a 12-byte header whose last byte checks the password.
-Ausgang zipCryptoVorbereiten(Lesung &l)
-{
-    const Eintrag &e = l.eintrag;
-    if (l.laenge < 12)
-        return Ausgang::ZuKurz;
-    uint8_t kopf[12];
-    if (!lesenAn(l.archiv.datei, l.pos, kopf, 12))
-        return Ausgang::Lesefehler;
-    l.zc = std::make_unique<ZipCrypto>(l.passwort);
-    l.zc->entschluesseln(kopf, 12);
-    const uint8_t pruef = (e.flags & kDatenDeskriptor) ? uint8_t(e.dosZeit >> 8) : uint8_t(e.crc >> 24);
-    if (kopf[11] != pruef)
-        return Ausgang::FalschesPasswort;
-    l.pos += 12;
-    l.laenge -= 12;
-    return Ausgang::Ok;
-}
-
-Ausgang entschluesselungVorbereiten(Lesung &l)
-{
-    if (l.eintrag.methode == kMethodeAes)
-        return aesVorbereiten(l);
-    if (l.eintrag.flags & kVerschluesselt)
-        return zipCryptoVorbereiten(l);
-    return Ausgang::Ok;
-}
-
-// The next block of data, decrypted; the authentication code covers the encrypted bytes.
-Ausgang blockLesen(Lesung &l, uint8_t *p, size_t n)
-{
-    if (std::fread(p, 1, n, l.archiv.datei) != n)
-        return Ausgang::Lesefehler;
-    if (l.hmac)
-        l.hmac->hinzu(p, n);
-    if (l.ctr && !l.ctr->anwenden(p, n))
-        return Ausgang::AesFehler;
-    if (l.zc)
-        l.zc->entschluesseln(p, n);
-    return Ausgang::Ok;
-}
-
-// Raw deflate into the sink. Data behind the end of the stream are still read (the
-// authentication code covers them) but no longer inflated.
-class Inflater
-{
-public:
-    ~Inflater()
-    {
-        if (m_bereit)
-            inflateEnd(&m_z);
-    }
-    bool starten()
-    {
-        m_bereit = inflateInit2(&m_z, -MAX_WBITS) == Z_OK;
-        return m_bereit;
-    }
-
-    Ausgang hinein(Lesung &l, uint8_t *p, size_t n)
-    {
-        m_z.next_in = p;
-        m_z.avail_in = uInt(n);
-        while (m_z.avail_in > 0 && !m_ende) {
-            m_z.next_out = m_aus.data();
-            m_z.avail_out = uInt(m_aus.size());
-            const int r = inflate(&m_z, Z_NO_FLUSH);
-            if (r != Z_OK && r != Z_STREAM_END && r != Z_BUF_ERROR)
-                return Ausgang::DatenBeschaedigt;
-            if (!l.ausgeben(m_aus.data(), m_aus.size() - m_z.avail_out))
-                return Ausgang::Schreibfehler;
-            if (r == Z_STREAM_END)
-                m_ende = true;
-            else if (r == Z_BUF_ERROR)
-                break;
-        }
-        return Ausgang::Ok;
-    }
-
-    // Output still held back by inflate.
-    Ausgang abschliessen(Lesung &l)
-    {
-        while (!m_ende) {
-            m_z.next_in = nullptr;
-            m_z.avail_in = 0;
-            m_z.next_out = m_aus.data();
-            m_z.avail_out = uInt(m_aus.size());
-            const int r = inflate(&m_z, Z_FINISH);
-            const size_t n = m_aus.size() - m_z.avail_out;
-            if (!l.ausgeben(m_aus.data(), n))
-                return Ausgang::Schreibfehler;
-            if (r == Z_STREAM_END)
-                m_ende = true;
-            else if (n == 0)
-                return Ausgang::DatenUnvollstaendig;
-        }
-        return Ausgang::Ok;
-    }
-
-private:
-    z_stream m_z{};
-    bool m_bereit = false;
-    bool m_ende = false;
-    std::vector<uint8_t> m_aus = std::vector<uint8_t>(65536);
-};
-
-// Read, decrypt, inflate, into the sink: block by block.
-Ausgang datenStrom(Lesung &l)
-{
-    if (!sfx::suchen(l.archiv.datei, l.pos))
-        return Ausgang::Lesefehler;
-    const bool gepackt = l.eintrag.datenMethode() == 8;
-    Inflater inflater;
-    if (gepackt && !inflater.starten())
-        return Ausgang::ZlibFehler;
-    std::vector<uint8_t> ein(65536);
-    for (uint64_t rest = l.laenge; rest > 0;) {
-        const size_t n = size_t(rest < ein.size() ? rest : ein.size());
-        Ausgang r = blockLesen(l, ein.data(), n);
-        if (r == Ausgang::Ok && gepackt)
-            r = inflater.hinein(l, ein.data(), n);
-        else if (r == Ausgang::Ok && !l.ausgeben(ein.data(), n))
-            r = Ausgang::Schreibfehler;
-        if (r != Ausgang::Ok)
-            return r;
-        rest -= n;
-    }
-    return gepackt ? inflater.abschliessen(l) : Ausgang::Ok;
-}
-
-// After the data: the authentication code, the size and the CRC.
-Ausgang abschlussPruefen(Lesung &l)
-{
-    const Eintrag &e = l.eintrag;
-    if (l.hmac) {
-        uint8_t gelesen[10], berechnet[20];
-        if (!lesenAn(l.archiv.datei, l.pos + l.laenge, gelesen, 10))
-            return Ausgang::Lesefehler;
-        l.hmac->ergebnis(berechnet);
-        if (std::memcmp(gelesen, berechnet, 10) != 0)
-            return Ausgang::HmacFalsch;
-    }
-    if (l.geschrieben != e.groesse)
-        return Ausgang::GroesseFalsch;
-    // AE-2 stores no CRC; the HMAC above vouches for the data.
-    if (!(e.methode == kMethodeAes && e.aesVersion == 2) && l.crc != e.crc) {
-        // A wrong ZipCrypto password passes the one-byte check now and then.
-        return l.zc ? Ausgang::FalschesPasswort : Ausgang::CrcFalsch;
-    }
-    return Ausgang::Ok;
-}
-
-Ergebnis eintragLesen(const Archiv &a, const Eintrag &e, const std::string &passwort, Senke senke,
-                      void *kontext, std::string &fehler)
-{
-    Lesung l(a, e, passwort, senke, kontext);
-    Ausgang r = Ausgang::Ok;
-    for (Ausgang (*schritt)(Lesung &) : {datenFinden, entschluesselungVorbereiten, datenStrom, abschlussPruefen}) {
-        r = schritt(l);
-        if (r != Ausgang::Ok)
-            break;
-    }
-    if (r == Ausgang::Ok)
-        return Ergebnis::Ok;
-    if (r == Ausgang::FalschesPasswort)
-        return Ergebnis::FalschesPasswort;
-    fehler = ausgangText(r, e);
-    return Ergebnis::Fehler;
-}
-
 // ---------------------------------------------------------------- extraction
+
+// Entries above this size that would grow more than kVerhaeltnis times their packed size are
+// refused unless --no-ratio-limit allows them (deflate itself reaches about 1030:1 on zeros).
+constexpr uint64_t kVerhaeltnisAb = uint64_t(16) << 20;
+constexpr uint64_t kVerhaeltnis = 1000;
+// Longer link texts than the system takes are refused without being read.
+constexpr uint64_t kLinkLaengster = 4095;
 
 struct Optionen {
     bool liste = false;
     bool test = false;
     bool alleErsetzen = false;
+    bool ohneVerhaeltnis = false;
     std::string ziel;
     bool zielGegeben = false;
     std::string passwort;
@@ -583,37 +90,55 @@ struct Lauf {
     bool keineErsetzen = false;
     unsigned ok = 0;
     unsigned fehler = 0;
+    // The links made in this run (path below the target -> text), and every path below the
+    // target that resolving them went through: a new link there can change where they lead.
+    std::map<std::string, std::string> links;
+    std::set<std::string> besucht;
 };
 
-// Why a name must not be written: absolute, drive letter, ".." or an empty part in the middle.
-const char *unsichererName(const std::string &name, std::vector<std::string> &teile)
+// An entry that failed: reported and counted.
+void fehlschlag(Lauf &l, const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    fehlerAusgeben(format, args);
+    va_end(args);
+    ++l.fehler;
+}
+
+// Why an entry cannot be extracted under its name, "" when it can; `teile` gets its parts below
+// the target ("." parts left out). Names are taken as they are: ".." and roots are refused, not
+// mended.
+std::string namensFehler(const std::string &name, std::vector<std::string> &teile)
 {
     teile.clear();
     if (name.empty())
         return "leerer Name";
+    if (sfx::hatSteuerzeichen(name))
+        return "Steuerzeichen im Namen";
+    if (name.find_first_not_of('/') == std::string::npos)
+        return "Name nur aus Trennzeichen";
     if (name[0] == '/')
-        return "absoluter Pfad";
+        return "unsicherer Name (absoluter Pfad)";
     if (name.size() >= 2 && name[1] == ':')
-        return "Laufwerksangabe";
+        return "unsicherer Name (Laufwerksangabe)";
     std::string teil;
     for (size_t i = 0; i <= name.size(); ++i) {
         if (i == name.size() || name[i] == '/') {
             if (teil == "..")
-                return "\"..\" im Pfad";
+                return "unsicherer Name (\"..\" im Pfad)";
             if (!teil.empty() && teil != ".")
                 teile.push_back(teil);
             teil.clear();
         } else {
 #ifdef _WIN32
             if (name[i] == ':')
-                return "\":\" im Namen";
+                return "unsicherer Name (\":\" im Namen)";
 #endif
             teil.push_back(name[i]);
         }
     }
-    if (teile.empty())
-        return "leerer Name";
-    return nullptr;
+    return {};
 }
 
 bool passwortHolen(Lauf &l, const Eintrag &e, bool nochmal)
@@ -628,7 +153,7 @@ bool passwortHolen(Lauf &l, const Eintrag &e, bool nochmal)
         return true;
     if (nochmal)
         frage("Falsches Passwort. ");
-    std::string text = "Passwort für " + e.name + " (leer = überspringen): ";
+    std::string text = "Passwort für " + anzeigeName(e.name) + " (leer = überspringen): ";
     frage(text.c_str());
     std::string zeile;
     if (!sfx::zeileLesen(zeile, true) || zeile.empty())
@@ -642,14 +167,14 @@ bool passwortHolen(Lauf &l, const Eintrag &e, bool nochmal)
 Ergebnis lesenMitPasswort(Lauf &l, const Eintrag &e, Senke senke, void *kontext, bool (*neuStart)(void *),
                           std::string &fehler)
 {
-    const bool verschluesselt = (e.flags & kVerschluesselt) || e.methode == kMethodeAes;
+    const bool verschluesselt = e.verschluesselt();
     if (verschluesselt && !passwortHolen(l, e, false)) {
         fehler = "kein Passwort";
         return Ergebnis::Fehler;
     }
     for (;;) {
-        const Ergebnis r = eintragLesen(l.archiv, e, verschluesselt ? l.passwort : std::string(), senke,
-                                        kontext, fehler);
+        const Ergebnis r = sfx::eintragLesen(l.archiv, e, verschluesselt ? l.passwort : std::string(), senke, kontext,
+                                             fehler);
         if (r != Ergebnis::FalschesPasswort)
             return r;
         if (!passwortHolen(l, e, true)) {
@@ -663,21 +188,25 @@ Ergebnis lesenMitPasswort(Lauf &l, const Eintrag &e, Senke senke, void *kontext,
     }
 }
 
+// A file being written, and the errno of its first failed write.
 struct Ausgabe {
-    FILE *datei = nullptr;
-    std::string pfad;
+    sfx::NeueDatei datei;
+    int fehler = 0;
 };
 
 bool schreiben(void *k, const uint8_t *p, size_t n)
 {
     auto *a = static_cast<Ausgabe *>(k);
-    return std::fwrite(p, 1, n, a->datei) == n;
+    errno = 0;
+    if (std::fwrite(p, 1, n, a->datei.datei()) == n)
+        return true;
+    a->fehler = errno;
+    return false;
 }
 
 bool vonVorn(void *k)
 {
-    auto *a = static_cast<Ausgabe *>(k);
-    return sfx::leeren(a->datei);
+    return static_cast<Ausgabe *>(k)->datei.leeren();
 }
 
 bool verwerfen(void *, const uint8_t *, size_t)
@@ -688,16 +217,6 @@ bool verwerfen(void *, const uint8_t *, size_t)
 bool nichts(void *)
 {
     return true;
-}
-
-std::string verbinden(const std::string &ordner, const std::string &name)
-{
-    if (ordner.empty())
-        return name;
-    const char letzt = ordner.back();
-    if (letzt == '/' || letzt == '\\')
-        return ordner + name;
-    return ordner + "/" + name;
 }
 
 // Creates the folders of `teile[0 .. bis)` below the target; none of them may be a link.
@@ -715,8 +234,8 @@ bool ordnerKette(const std::string &ziel, const std::vector<std::string> &teile,
                 return false;
             }
             break;
-        case Art::Link: fehler = "symbolischer Link im Pfad (" + pfad + ")"; return false;
-        default: fehler = "im Weg liegt eine Datei (" + pfad + ")"; return false;
+        case Art::Link: fehler = "symbolischer Link im Pfad (" + anzeigeName(pfad) + ")"; return false;
+        default: fehler = "im Weg liegt eine Datei (" + anzeigeName(pfad) + ")"; return false;
         }
     }
     return true;
@@ -752,111 +271,286 @@ bool ersetzenErlaubt(Lauf &l, const std::string &name)
     }
 }
 
-void zeitUebernehmen(const std::string &pfad, const Eintrag &e)
+sfx::Zeit zeitVon(const Eintrag &e)
 {
-    sfx::zeitSetzen(pfad, 1980 + (e.dosDatum >> 9), (e.dosDatum >> 5) & 15, e.dosDatum & 31, e.dosZeit >> 11,
-                    (e.dosZeit >> 5) & 63, (e.dosZeit & 31) * 2);
+    sfx::Zeit z;
+    if (e.hatUnixZeit) {
+        z.utc = true;
+        z.sekunden = e.unixZeit;
+        return z;
+    }
+    z.jahr = 1980 + (e.dosDatum >> 9);
+    z.monat = (e.dosDatum >> 5) & 15;
+    z.tag = e.dosDatum & 31;
+    z.stunde = e.dosZeit >> 11;
+    z.minute = (e.dosZeit >> 5) & 63;
+    z.sekunde = (e.dosZeit & 31) * 2;
+    return z;
 }
 
-void entpacken(Lauf &l, const Eintrag &e)
+// What is at the place of a file or link to be written. True: write it there (`ersetzen`: over
+// the file that is there); false: reported or skipped.
+bool platzFrei(Lauf &l, const std::string &pfad, const std::string &name, bool &ersetzen)
 {
-    std::vector<std::string> teile;
-    if (const char *grund = unsichererName(e.name, teile)) {
-        fehlerMeldung("%s: unsicherer Name (%s), nicht entpackt.", e.name.c_str(), grund);
-        ++l.fehler;
-        return;
-    }
-    if (e.istLink()) {
-        fehlerMeldung("%s: symbolische Links werden nicht entpackt.", e.name.c_str());
-        ++l.fehler;
-        return;
-    }
-    std::string fehler, pfad;
-    if (e.istOrdner()) {
-        if (!ordnerKette(l.opt.ziel, teile, teile.size(), pfad, fehler)) {
-            fehlerMeldung("%s: %s.", e.name.c_str(), fehler.c_str());
-            ++l.fehler;
+    ersetzen = false;
+    switch (sfx::art(pfad)) {
+    case Art::Fehlt: return true;
+    case Art::Datei:
+        if (!ersetzenErlaubt(l, name)) {
+            meldung("übersprungen: %s", name.c_str());
+            return false;
         }
-        return;
+        ersetzen = true;
+        return true;
+    case Art::Link:
+        fehlschlag(l, "%s: am Ziel liegt ein symbolischer Link, nicht entpackt.", name.c_str());
+        return false;
+    default: fehlschlag(l, "%s: am Ziel liegt ein Ordner, nicht entpackt.", name.c_str()); return false;
     }
-    std::string ordner;
+}
+
+// The folders of a file or link and what is at its place: false when reported or skipped,
+// else `ordner` and `pfad` say where it goes and `ersetzen` whether over an existing file.
+bool zielVorbereiten(Lauf &l, const std::vector<std::string> &teile, const std::string &name, std::string &ordner,
+                     std::string &pfad, bool &ersetzen)
+{
+    std::string fehler;
     if (!ordnerKette(l.opt.ziel, teile, teile.size() - 1, ordner, fehler)) {
-        fehlerMeldung("%s: %s.", e.name.c_str(), fehler.c_str());
-        ++l.fehler;
-        return;
+        fehlschlag(l, "%s: %s.", name.c_str(), fehler.c_str());
+        return false;
     }
     pfad = verbinden(ordner, teile.back());
-    switch (sfx::art(pfad)) {
-    case Art::Fehlt: break;
-    case Art::Datei:
-        if (!ersetzenErlaubt(l, e.name)) {
-            meldung("übersprungen: %s", e.name.c_str());
-            return;
-        }
-        break;
-    case Art::Link:
-        fehlerMeldung("%s: am Ziel liegt ein symbolischer Link, nicht entpackt.", e.name.c_str());
-        ++l.fehler;
-        return;
-    default:
-        fehlerMeldung("%s: am Ziel liegt ein Ordner, nicht entpackt.", e.name.c_str());
-        ++l.fehler;
-        return;
-    }
+    return platzFrei(l, pfad, name, ersetzen);
+}
 
-    // Written under a temporary name; only intact data replaces the target.
+#ifndef _WIN32
+// ---------------------------------------------------------------- symbolic links
+
+bool merken(void *k, const uint8_t *p, size_t n)
+{
+    static_cast<std::string *>(k)->append(reinterpret_cast<const char *>(p), n);
+    return true;
+}
+
+bool vergessen(void *k)
+{
+    static_cast<std::string *>(k)->clear();
+    return true;
+}
+
+std::string pfadVon(const std::vector<std::string> &teile, size_t bis)
+{
+    std::string p;
+    for (size_t i = 0; i < bis; ++i)
+        p += (i ? "/" : "") + teile[i];
+    return p;
+}
+
+std::vector<std::string> teileVon(const std::string &pfad)
+{
+    std::vector<std::string> teile;
+    for (size_t i = 0, j; i <= pfad.size(); i = j + 1) {
+        j = pfad.find('/', i);
+        if (j == std::string::npos)
+            j = pfad.size();
+        teile.push_back(pfad.substr(i, j - i));
+    }
+    return teile;
+}
+
+// The text of the link at `rel` below the target: one made in this run, or one found on disk.
+bool linkUnter(const Lauf &l, const std::string &rel, std::string &text)
+{
+    const auto it = l.links.find(rel);
+    if (it != l.links.end()) {
+        text = it->second;
+        return true;
+    }
+    const std::string pfad = verbinden(l.opt.ziel, rel);
+    return sfx::art(pfad) == Art::Link && sfx::linkLesen(pfad, text);
+}
+
+// Follows `text` from the folder `stapel` (its parts below the target) the way the system
+// resolves a link: links met on the way are followed, and ".." goes up from where they led.
+// False when the way leaves the target folder, starts at the root or does not end.
+bool bleibtInnen(Lauf &l, std::vector<std::string> &stapel, const std::string &text, unsigned &spruenge)
+{
+    if (text.empty() || text[0] == '/')
+        return false;
+    for (const std::string &teil : teileVon(text)) {
+        if (teil.empty() || teil == ".")
+            continue;
+        if (teil == "..") {
+            if (stapel.empty())
+                return false;
+            stapel.pop_back();
+            continue;
+        }
+        stapel.push_back(teil);
+        const std::string rel = pfadVon(stapel, stapel.size());
+        l.besucht.insert(rel);
+        std::string weiter;
+        if (linkUnter(l, rel, weiter)) {
+            // As many links in a row as Linux follows
+            if (++spruenge > 40)
+                return false;
+            stapel.pop_back();
+            if (!bleibtInnen(l, stapel, weiter, spruenge))
+                return false;
+        }
+    }
+    return true;
+}
+
+// Whether the link `rel` (already in l.links) and, where it stands on the way of others, every
+// link of this run still lead to a place inside the target.
+bool linksInnen(Lauf &l, const std::string &rel)
+{
+    const bool alle = l.besucht.count(rel) > 0;
+    const auto links = l.links;
+    for (const auto &[pfad, text] : links) {
+        if (!alle && pfad != rel)
+            continue;
+        std::vector<std::string> stapel = teileVon(pfad);
+        stapel.pop_back();
+        unsigned spruenge = 0;
+        if (!bleibtInnen(l, stapel, text, spruenge))
+            return false;
+    }
+    return true;
+}
+
+// A symbolic link is made only when it and every link before it lead to a place inside the
+// target; a later entry never writes through it (ordnerKette and platzFrei refuse links).
+void linkEntpacken(Lauf &l, const Eintrag &e, const std::vector<std::string> &teile, const std::string &name)
+{
+    std::string ordner, fehler, text;
+    if (e.groesse > kLinkLaengster) {
+        fehlschlag(l, "%s: Linkziel ist zu lang, nicht entpackt.", name.c_str());
+        return;
+    }
+    if (lesenMitPasswort(l, e, merken, &text, vergessen, fehler) != Ergebnis::Ok) {
+        fehlschlag(l, "%s: %s.", name.c_str(), fehler.c_str());
+        return;
+    }
+    if (text.empty() || text.find('\0') != std::string::npos) {
+        fehlschlag(l, "%s: ungültiges Linkziel, nicht entpackt.", name.c_str());
+        return;
+    }
+    std::string pfad;
+    bool ersetzen = false;
+    if (!zielVorbereiten(l, teile, name, ordner, pfad, ersetzen))
+        return;
+    const std::string rel = pfadVon(teile, teile.size());
+    l.links[rel] = text;
+    if (!linksInnen(l, rel)) {
+        l.links.erase(rel);
+        fehlschlag(l, "%s: symbolischer Link auf %s führt aus dem Zielordner hinaus, nicht entpackt.", name.c_str(),
+                   anzeigeName(text).c_str());
+        return;
+    }
+    meldung("entpacke: %s -> %s", name.c_str(), anzeigeName(text).c_str());
+    if (!sfx::linkAnlegen(text, ordner, pfad, ersetzen)) {
+        l.links.erase(rel);
+        fehlschlag(l, "%s: Link kann nicht angelegt werden.", name.c_str());
+        return;
+    }
+    sfx::zeitSetzen(pfad, zeitVon(e));
+    ++l.ok;
+}
+#endif
+
+// ---------------------------------------------------------------- the entries
+
+// An entry far above the ratio deflate reaches on real data is a bomb until the user says not.
+bool zuStarkGepackt(const Eintrag &e)
+{
+    return e.groesse > kVerhaeltnisAb && e.kompGroesse <= e.groesse / kVerhaeltnis;
+}
+
+void dateiEntpacken(Lauf &l, const Eintrag &e, const std::vector<std::string> &teile, const std::string &name)
+{
+    std::string ordner, pfad, fehler;
+    bool ersetzen = false;
+    if (!zielVorbereiten(l, teile, name, ordner, pfad, ersetzen))
+        return;
+    // Written where nobody sees it; only intact data take the target's place.
     Ausgabe aus;
-    for (unsigned n = 0; !aus.datei && n < 1000; ++n) {
-        aus.pfad = verbinden(ordner, ".kasto-sfx-" + std::to_string(n) + ".tmp");
-        aus.datei = sfx::neuAnlegen(aus.pfad);
-    }
-    if (!aus.datei) {
-        fehlerMeldung("%s: Datei kann nicht angelegt werden.", e.name.c_str());
-        ++l.fehler;
+    if (!aus.datei.anlegen(ordner)) {
+        fehlschlag(l, "%s: Datei kann nicht angelegt werden.", name.c_str());
         return;
     }
-    meldung("entpacke: %s", e.name.c_str());
+    meldung("entpacke: %s", name.c_str());
     const Ergebnis r = lesenMitPasswort(l, e, schreiben, &aus, vonVorn, fehler);
-    const bool geschlossen = std::fclose(aus.datei) == 0;
-    if (r != Ergebnis::Ok || !geschlossen) {
-        sfx::loeschen(aus.pfad);
-        fehlerMeldung("%s: %s.", e.name.c_str(), r == Ergebnis::Ok ? "Schreibfehler" : fehler.c_str());
-        ++l.fehler;
+    if (r == Ergebnis::Ok && !aus.datei.abschliessen())
+        aus.fehler = errno;
+    if (r != Ergebnis::Ok || aus.fehler != 0) {
+        aus.datei.verwerfen();
+        fehlschlag(l, "%s: %s.", name.c_str(),
+                   aus.fehler != 0 ? sfx::schreibGrund(aus.fehler).c_str() : fehler.c_str());
         return;
     }
-    if (const unsigned m = e.unixModus())
-        sfx::rechteSetzen(aus.pfad, m);
-    zeitUebernehmen(aus.pfad, e);
-    if (!sfx::ersetzen(aus.pfad, pfad)) {
-        sfx::loeschen(aus.pfad);
-        fehlerMeldung("%s: Datei kann nicht ersetzt werden.", e.name.c_str());
-        ++l.fehler;
+    if (!aus.datei.einsetzen(pfad, ersetzen, e.unixModus(), zeitVon(e))) {
+        fehlschlag(l, "%s: Datei kann nicht ersetzt werden.", name.c_str());
         return;
     }
     ++l.ok;
 }
 
+void entpacken(Lauf &l, const Eintrag &e)
+{
+    const std::string name = anzeigeName(e.name);
+    std::vector<std::string> teile;
+    if (const std::string grund = namensFehler(e.name, teile); !grund.empty()) {
+        fehlschlag(l, "%s: %s, nicht entpackt.", name.c_str(), grund.c_str());
+        return;
+    }
+    std::string pfad, fehler;
+    if (e.istOrdner()) {
+        if (!ordnerKette(l.opt.ziel, teile, teile.size(), pfad, fehler))
+            fehlschlag(l, "%s: %s.", name.c_str(), fehler.c_str());
+        return;
+    }
+    if (teile.empty()) {
+        fehlschlag(l, "%s: Name ohne Dateinamen, nicht entpackt.", name.c_str());
+        return;
+    }
+    if (zuStarkGepackt(e) && !l.opt.ohneVerhaeltnis) {
+        fehlschlag(l,
+                   "%s: würde aus %s gepackten Bytes %s Bytes machen (mehr als %s:1, mögliche ZIP-Bombe), nicht "
+                   "entpackt. Mit --no-ratio-limit wird es trotzdem entpackt.",
+                   name.c_str(), zahl(e.kompGroesse).c_str(), zahl(e.groesse).c_str(), zahl(kVerhaeltnis).c_str());
+        return;
+    }
+    if (e.istLink()) {
+#ifdef _WIN32
+        fehlschlag(l, "%s: symbolische Links werden nicht entpackt.", name.c_str());
+#else
+        linkEntpacken(l, e, teile, name);
+#endif
+        return;
+    }
+    dateiEntpacken(l, e, teile, name);
+}
+
 void pruefen(Lauf &l, const Eintrag &e)
 {
+    const std::string name = anzeigeName(e.name);
+    std::vector<std::string> teile;
+    if (const std::string grund = namensFehler(e.name, teile); !grund.empty()) {
+        fehlschlag(l, "%s: %s.", name.c_str(), grund.c_str());
+        return;
+    }
     if (e.istOrdner())
         return;
     std::string fehler;
     const Ergebnis r = lesenMitPasswort(l, e, verwerfen, nullptr, nichts, fehler);
     if (r == Ergebnis::Ok) {
-        meldung("ok: %s", e.name.c_str());
+        meldung("ok: %s", name.c_str());
         ++l.ok;
     } else {
-        fehlerMeldung("%s: %s.", e.name.c_str(), fehler.c_str());
-        ++l.fehler;
+        fehlschlag(l, "%s: %s.", name.c_str(), fehler.c_str());
     }
-}
-
-std::string zahl(uint64_t n)
-{
-    std::string s = std::to_string(n);
-    for (int i = int(s.size()) - 3; i > 0; i -= 3)
-        s.insert(size_t(i), ".");
-    return s;
 }
 
 void liste(Lauf &l)
@@ -864,14 +558,16 @@ void liste(Lauf &l)
     uint64_t summe = 0;
     unsigned dateien = 0;
     for (const Eintrag &e : l.archiv.eintraege) {
-        char datum[32];
-        std::snprintf(datum, sizeof datum, "%02u.%02u.%04u %02u:%02u", unsigned(e.dosDatum & 31),
-                      unsigned((e.dosDatum >> 5) & 15), unsigned(1980 + (e.dosDatum >> 9)),
-                      unsigned(e.dosZeit >> 11), unsigned((e.dosZeit >> 5) & 63));
-        const bool geheim = (e.flags & kVerschluesselt) || e.methode == kMethodeAes;
-        meldung("%12s  %s  %s%s", zahl(e.groesse).c_str(), datum, e.name.c_str(), geheim ? "  *" : "");
+        sfx::Zeit z = zeitVon(e);
+        if (z.utc && !sfx::ortszeit(z.sekunden, z))
+            z = zeitVon(Eintrag{});
+        char datum[64];
+        std::snprintf(datum, sizeof datum, "%02u.%02u.%04u %02u:%02u", unsigned(z.tag), unsigned(z.monat),
+                      unsigned(z.jahr), unsigned(z.stunde), unsigned(z.minute));
+        meldung("%12s  %s  %s%s", zahl(e.groesse).c_str(), datum, anzeigeName(e.name).c_str(),
+                e.verschluesselt() ? "  *" : "");
         if (!e.istOrdner()) {
-            summe += e.groesse;
+            summe = summe + e.groesse < summe ? UINT64_MAX : summe + e.groesse;
             ++dateien;
         }
     }
@@ -888,83 +584,75 @@ bool ordnerMitEltern(const std::string &pfad)
     return sfx::ordnerAnlegen(pfad) && sfx::art(pfad) == Art::Ordner;
 }
 
+// The folder itself or, while it does not exist yet, the nearest folder above it that does.
+std::string vorhandenerOrdner(std::string pfad)
+{
+    while (sfx::art(pfad) == Art::Fehlt) {
+        const size_t schnitt = pfad.find_last_of("/\\");
+        if (schnitt == std::string::npos)
+            return ".";
+        pfad.resize(schnitt == 0 ? 1 : schnitt);
+    }
+    return pfad;
+}
+
 void hilfe()
 {
     meldung("Kasto SFX-Archiv: entpackt die angehängten Dateien.\n"
-            "Aufruf: kasto-sfx [-l | -t] [-d ORDNER] [-p PASSWORT] [-y]\n"
+            "Aufruf: kasto-sfx [-l | -t] [-d ORDNER] [-p PASSWORT] [-y] [--no-ratio-limit]\n"
             "  -l           Inhalt auflisten\n"
             "  -t           Archiv testen\n"
             "  -d ORDNER    in ORDNER entpacken (ohne Angabe wird gefragt)\n"
             "  -p PASSWORT  Passwort für verschlüsselte Dateien\n"
-            "  -y           vorhandene Dateien ohne Rückfrage ersetzen");
+            "  -y           vorhandene Dateien ohne Rückfrage ersetzen\n"
+            "  --no-ratio-limit  auch Dateien über 16 MiB entpacken, die mehr als 1000-mal so groß\n"
+            "                    wie ihre gepackten Daten werden (sonst als mögliche ZIP-Bombe abgelehnt)");
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// 0: go on; 1 or 2 (help shown): the exit code.
+int optionenLesen(const std::vector<std::string> &args, Optionen &opt)
 {
-    sfx::konsoleEinrichten();
-    Lauf l;
-    const std::vector<std::string> args = sfx::argumente(argc, argv);
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string &a = args[i];
         if (a == "-l") {
-            l.opt.liste = true;
+            opt.liste = true;
         } else if (a == "-t") {
-            l.opt.test = true;
+            opt.test = true;
         } else if (a == "-y") {
-            l.opt.alleErsetzen = true;
+            opt.alleErsetzen = true;
+        } else if (a == "--no-ratio-limit") {
+            opt.ohneVerhaeltnis = true;
         } else if ((a == "-d" || a == "-p") && i + 1 < args.size()) {
             if (a == "-d") {
-                l.opt.ziel = args[++i];
-                l.opt.zielGegeben = true;
+                opt.ziel = args[++i];
+                opt.zielGegeben = true;
             } else {
-                l.opt.passwort = args[++i];
-                l.opt.passwortGegeben = true;
+                opt.passwort = args[++i];
+                opt.passwortGegeben = true;
             }
         } else if (a == "-h" || a == "--help" || a == "/?") {
             hilfe();
-            return 0;
+            return 2;
         } else {
             fehlerMeldung("unbekannte Angabe \"%s\".", a.c_str());
             hilfe();
             return 1;
         }
     }
+    return 0;
+}
 
-    const std::string selbst = sfx::eigenerPfad();
-    l.archiv.datei = selbst.empty() ? nullptr : sfx::lesenOeffnen(selbst);
-    if (!l.archiv.datei) {
-        fehlerMeldung("Die Programmdatei kann nicht geöffnet werden.");
-        return 1;
-    }
-    std::string fehler;
-    if (!archivLesen(l.archiv, fehler)) {
-        fehlerMeldung("%s", fehler.c_str());
-        return 1;
-    }
+int testen(Lauf &l, unsigned dateien, uint64_t summe)
+{
+    meldung("Teste %u Dateien (%s Bytes).", dateien, zahl(summe).c_str());
+    for (const Eintrag &e : l.archiv.eintraege)
+        pruefen(l, e);
+    meldung("%u Dateien geprüft, %u fehlerhaft.", l.ok, l.fehler);
+    return l.fehler == 0 ? 0 : 1;
+}
 
-    if (l.opt.liste) {
-        liste(l);
-        return 0;
-    }
-
-    uint64_t summe = 0;
-    unsigned dateien = 0;
-    for (const Eintrag &e : l.archiv.eintraege) {
-        if (!e.istOrdner()) {
-            summe += e.groesse;
-            ++dateien;
-        }
-    }
-    if (l.opt.test) {
-        meldung("Teste %u Dateien (%s Bytes).", dateien, zahl(summe).c_str());
-        for (const Eintrag &e : l.archiv.eintraege)
-            pruefen(l, e);
-        meldung("%u Dateien geprüft, %u fehlerhaft.", l.ok, l.fehler);
-        return l.fehler == 0 ? 0 : 1;
-    }
-
+int allesEntpacken(Lauf &l, unsigned dateien, uint64_t summe)
+{
     meldung("Dieses SFX-Archiv enthält %u Dateien (%s Bytes).", dateien, zahl(summe).c_str());
     if (!l.opt.zielGegeben) {
         const std::string hier = sfx::aktuellerOrdner();
@@ -977,6 +665,13 @@ int main(int argc, char **argv)
     }
     if (l.opt.ziel.empty())
         l.opt.ziel = ".";
+    // Sizes a stranger declared that cannot fit are refused before anything is written.
+    const int64_t frei = sfx::freierPlatz(vorhandenerOrdner(l.opt.ziel));
+    if (frei >= 0 && summe > uint64_t(frei)) {
+        fehlerMeldung("Nicht genug Platz in %s: die Dateien brauchen %s Bytes, frei sind %s Bytes.", l.opt.ziel.c_str(),
+                      zahl(summe).c_str(), zahl(uint64_t(frei)).c_str());
+        return 1;
+    }
     switch (sfx::art(l.opt.ziel)) {
     case Art::Ordner:
     case Art::Link: break; // a link the user names himself is his choice
@@ -994,3 +689,57 @@ int main(int argc, char **argv)
     meldung("%u Dateien entpackt, %u Fehler.", l.ok, l.fehler);
     return l.fehler == 0 ? 0 : 1;
 }
+
+int laufen(const std::vector<std::string> &args, const std::string &archiv)
+{
+    Lauf l;
+    if (const int r = optionenLesen(args, l.opt))
+        return r == 2 ? 0 : r;
+    l.archiv.datei = archiv.empty() ? nullptr : sfx::lesenOeffnen(archiv);
+    if (!l.archiv.datei) {
+        fehlerMeldung("Die Programmdatei kann nicht geöffnet werden.");
+        return 1;
+    }
+    struct Schliessen {
+        FILE *f;
+        ~Schliessen() { std::fclose(f); }
+    } schliessen{l.archiv.datei};
+    std::string fehler;
+    if (!sfx::archivLesen(l.archiv, fehler)) {
+        fehlerMeldung("%s", fehler.c_str());
+        return 1;
+    }
+    if (l.opt.liste) {
+        liste(l);
+        return 0;
+    }
+    uint64_t summe = 0;
+    unsigned dateien = 0;
+    for (const Eintrag &e : l.archiv.eintraege) {
+        if (!e.istOrdner()) {
+            summe = summe + e.groesse < summe ? UINT64_MAX : summe + e.groesse;
+            ++dateien;
+        }
+    }
+    return l.opt.test ? testen(l, dateien, summe) : allesEntpacken(l, dateien, summe);
+}
+
+} // namespace
+
+int sfxLauf(const std::vector<std::string> &args, const std::string &archiv)
+{
+    try {
+        return laufen(args, archiv);
+    } catch (const std::bad_alloc &) {
+        fehlerMeldung("Zu wenig Speicher.");
+        return 1;
+    }
+}
+
+#ifndef KASTO_SFX_OHNE_MAIN
+int main(int argc, char **argv)
+{
+    sfx::konsoleEinrichten();
+    return sfxLauf(sfx::argumente(argc, argv), sfx::eigenerPfad());
+}
+#endif

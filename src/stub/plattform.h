@@ -3,9 +3,11 @@
 // primitives. One implementation per platform (POSIX + nettle, Windows + CNG). Paths are UTF-8
 // with "/" as separator; the Windows side converts.
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,23 +26,109 @@ enum class Art { Fehlt, Datei, Ordner, Link, Anderes };
 // What is at `pfad`, without following a symbolic link.
 Art art(const std::string &pfad);
 
+// `name` in the folder `ordner`.
+inline std::string verbinden(const std::string &ordner, const std::string &name)
+{
+    if (ordner.empty())
+        return name;
+    const char letzt = ordner.back();
+    if (letzt == '/' || letzt == '\\')
+        return ordner + name;
+    return ordner + "/" + name;
+}
+
 FILE *lesenOeffnen(const std::string &pfad);
 // 64-bit positions in an open file.
 bool suchen(FILE *f, uint64_t pos);
 int64_t groesse(FILE *f); // -1 on failure
-// Cuts a file opened for writing back to nothing.
-bool leeren(FILE *f);
-// Creates a new file; fails when anything exists under that name (no following of links).
-FILE *neuAnlegen(const std::string &pfad);
 bool ordnerAnlegen(const std::string &pfad);
-// Moves `von` to `nach`, replacing a file that is there.
-bool ersetzen(const std::string &von, const std::string &nach);
 bool loeschen(const std::string &pfad);
-// Local time of the entry; failures are ignored.
-void zeitSetzen(const std::string &pfad, int jahr, int monat, int tag, int stunde, int minute,
-                int sekunde);
-// Unix permission bits of the entry (ignored where the platform has none).
-void rechteSetzen(const std::string &pfad, unsigned modus);
+// Bytes that may still be written in the existing folder `pfad`; -1 when unknown.
+int64_t freierPlatz(const std::string &pfad);
+
+// A modification time: seconds since 1970 (UTC) when `utc`, else a local date and time.
+struct Zeit {
+    bool utc = false;
+    int64_t sekunden = 0;
+    int jahr = 1980, monat = 1, tag = 1, stunde = 0, minute = 0, sekunde = 0;
+};
+// The local date and time of `sekunden`; false when the system cannot say.
+bool lokaleZeit(int64_t sekunden, std::tm &t);
+inline bool ortszeit(int64_t sekunden, Zeit &z)
+{
+    std::tm t{};
+    if (!lokaleZeit(sekunden, t))
+        return false;
+    z.jahr = t.tm_year + 1900;
+    z.monat = t.tm_mon + 1;
+    z.tag = t.tm_mday;
+    z.stunde = t.tm_hour;
+    z.minute = t.tm_min;
+    z.sekunde = t.tm_sec;
+    return true;
+}
+// On the file, folder or link itself (links are not followed); failures are ignored.
+void zeitSetzen(const std::string &pfad, const Zeit &zeit);
+
+// Symbolic links (none on Windows: there both fail). The text of the link at `pfad`:
+bool linkLesen(const std::string &pfad, std::string &text);
+// A new link `pfad` in `ordner` with the text `text`; an existing file there is replaced only
+// when `ersetzen`.
+bool linkAnlegen(const std::string &text, const std::string &ordner, const std::string &pfad, bool ersetzen);
+
+// The German reason for a failed write from its errno value, e.g. a full disk.
+inline std::string schreibGrund(int fehler)
+{
+    switch (fehler) {
+    case ENOSPC: return "Kein Platz mehr auf dem Datenträger";
+#ifdef EDQUOT
+    case EDQUOT: return "Speicherkontingent erschöpft";
+#endif
+    case EFBIG: return "Datei zu groß";
+    case EROFS: return "Datenträger ist schreibgeschützt";
+    case EACCES:
+    case EPERM: return "Zugriff verweigert";
+    case EIO: return "Ein-/Ausgabefehler";
+    default: return "Schreibfehler";
+    }
+}
+
+// A file being written: until einsetzen puts it in place nobody sees it under its name, and a
+// program that dies before leaves nothing behind where the system allows (Linux: a file without
+// a name; elsewhere a temporary name beside the target that verwerfen removes).
+class NeueDatei
+{
+public:
+    NeueDatei() = default;
+    NeueDatei(const NeueDatei &) = delete;
+    NeueDatei &operator=(const NeueDatei &) = delete;
+    ~NeueDatei() { verwerfen(); }
+
+    bool anlegen(const std::string &ordner);
+    FILE *datei() const { return m_datei; }
+    // Back to nothing, for a new start.
+    bool leeren();
+    // Writes out what is buffered; false on a write error.
+    bool abschliessen() { return m_datei && std::fflush(m_datei) == 0 && !std::ferror(m_datei); }
+    // Puts the file in place as `ziel` in its folder, with the Unix mode (0: as created) and
+    // time; an existing file there is replaced only when `ersetzen`. Closes the file.
+    bool einsetzen(const std::string &ziel, bool ersetzen, unsigned modus, const Zeit &zeit);
+    // Drops what was written.
+    void verwerfen()
+    {
+        if (m_datei)
+            std::fclose(m_datei);
+        m_datei = nullptr;
+        if (!m_pfad.empty())
+            loeschen(m_pfad);
+        m_pfad.clear();
+    }
+
+private:
+    FILE *m_datei = nullptr;
+    std::string m_ordner;
+    std::string m_pfad; // the temporary name, "" for a file without a name
+};
 
 // One line of standard input without its line end (LF or CR LF); false at the end of input.
 inline bool zeileAusStdin(std::string &zeile)

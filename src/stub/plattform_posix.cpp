@@ -11,6 +11,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -71,30 +72,9 @@ int64_t groesse(FILE *f)
     return int64_t(ftello(f));
 }
 
-bool leeren(FILE *f)
-{
-    return std::fflush(f) == 0 && fseeko(f, 0, SEEK_SET) == 0 && ftruncate(fileno(f), 0) == 0;
-}
-
-FILE *neuAnlegen(const std::string &pfad)
-{
-    const int fd = open(pfad.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return nullptr;
-    FILE *f = fdopen(fd, "wb");
-    if (!f)
-        close(fd);
-    return f;
-}
-
 bool ordnerAnlegen(const std::string &pfad)
 {
     return mkdir(pfad.c_str(), 0755) == 0 || errno == EEXIST;
-}
-
-bool ersetzen(const std::string &von, const std::string &nach)
-{
-    return std::rename(von.c_str(), nach.c_str()) == 0;
 }
 
 bool loeschen(const std::string &pfad)
@@ -102,29 +82,158 @@ bool loeschen(const std::string &pfad)
     return unlink(pfad.c_str()) == 0;
 }
 
-void zeitSetzen(const std::string &pfad, int jahr, int monat, int tag, int stunde, int minute,
-                int sekunde)
+int64_t freierPlatz(const std::string &pfad)
 {
-    std::tm t{};
-    t.tm_year = jahr - 1900;
-    t.tm_mon = monat - 1;
-    t.tm_mday = tag;
-    t.tm_hour = stunde;
-    t.tm_min = minute;
-    t.tm_sec = sekunde;
-    t.tm_isdst = -1;
-    const time_t s = mktime(&t);
-    if (s == time_t(-1))
-        return;
-    struct timespec ts[2];
-    ts[0].tv_sec = ts[1].tv_sec = s;
-    ts[0].tv_nsec = ts[1].tv_nsec = 0;
-    utimensat(AT_FDCWD, pfad.c_str(), ts, AT_SYMLINK_NOFOLLOW);
+    struct statvfs st;
+    if (statvfs(pfad.c_str(), &st) != 0)
+        return -1;
+    const uint64_t frei = uint64_t(st.f_bavail) * uint64_t(st.f_frsize);
+    return frei > uint64_t(INT64_MAX) ? INT64_MAX : int64_t(frei);
 }
 
-void rechteSetzen(const std::string &pfad, unsigned modus)
+namespace {
+
+bool zeitspec(const Zeit &z, timespec &ts)
 {
-    chmod(pfad.c_str(), modus & 0777);
+    ts.tv_nsec = 0;
+    if (z.utc) {
+        ts.tv_sec = time_t(z.sekunden);
+        return true;
+    }
+    std::tm t{};
+    t.tm_year = z.jahr - 1900;
+    t.tm_mon = z.monat - 1;
+    t.tm_mday = z.tag;
+    t.tm_hour = z.stunde;
+    t.tm_min = z.minute;
+    t.tm_sec = z.sekunde;
+    t.tm_isdst = -1;
+    ts.tv_sec = mktime(&t);
+    return ts.tv_sec != time_t(-1);
+}
+
+// A free temporary name in `ordner` that `anlegen` takes (it fails with EEXIST when taken).
+template<class Anlegen>
+bool temporaerAnlegen(const std::string &ordner, std::string &pfad, Anlegen anlegen)
+{
+    for (unsigned n = 0; n < 1000; ++n) {
+        pfad = verbinden(ordner, ".kasto-sfx-" + std::to_string(n) + ".tmp");
+        if (anlegen(pfad.c_str()))
+            return true;
+        if (errno != EEXIST)
+            break;
+    }
+    pfad.clear();
+    return false;
+}
+
+// Puts `von` (a temporary name in `ordner`, made by `anlegen`) in place of `nach`.
+template<class Anlegen>
+bool ueberTemporaer(const std::string &ordner, const std::string &nach, Anlegen anlegen)
+{
+    std::string tmp;
+    if (!temporaerAnlegen(ordner, tmp, anlegen))
+        return false;
+    if (std::rename(tmp.c_str(), nach.c_str()) == 0)
+        return true;
+    const int fehler = errno;
+    unlink(tmp.c_str());
+    errno = fehler;
+    return false;
+}
+
+} // namespace
+
+bool lokaleZeit(int64_t sekunden, std::tm &t)
+{
+    const time_t s = time_t(sekunden);
+    return localtime_r(&s, &t) != nullptr;
+}
+
+void zeitSetzen(const std::string &pfad, const Zeit &zeit)
+{
+    timespec ts[2];
+    if (zeitspec(zeit, ts[1])) {
+        ts[0] = ts[1];
+        utimensat(AT_FDCWD, pfad.c_str(), ts, AT_SYMLINK_NOFOLLOW);
+    }
+}
+
+bool linkLesen(const std::string &pfad, std::string &text)
+{
+    char buf[PATH_MAX];
+    const ssize_t n = readlink(pfad.c_str(), buf, sizeof buf);
+    if (n < 0 || size_t(n) >= sizeof buf)
+        return false;
+    text.assign(buf, size_t(n));
+    return true;
+}
+
+bool linkAnlegen(const std::string &text, const std::string &ordner, const std::string &pfad, bool ersetzen)
+{
+    if (symlink(text.c_str(), pfad.c_str()) == 0)
+        return true;
+    if (errno != EEXIST || !ersetzen)
+        return false;
+    return ueberTemporaer(ordner, pfad, [&text](const char *tmp) { return symlink(text.c_str(), tmp) == 0; });
+}
+
+bool NeueDatei::anlegen(const std::string &ordner)
+{
+    verwerfen();
+    m_ordner = ordner;
+    // Without a name the file dies with the program; linkat needs /proc to give it one.
+    int fd = access("/proc/self/fd", X_OK) == 0 ? open(ordner.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644) : -1;
+    if (fd < 0) {
+        const auto neu = [&fd](const char *p) {
+            fd = open(p, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+            return fd >= 0;
+        };
+        if (!temporaerAnlegen(ordner, m_pfad, neu))
+            return false;
+    }
+    m_datei = fdopen(fd, "wb");
+    if (!m_datei) {
+        close(fd);
+        if (!m_pfad.empty())
+            unlink(m_pfad.c_str());
+        m_pfad.clear();
+    }
+    return m_datei != nullptr;
+}
+
+bool NeueDatei::leeren()
+{
+    return m_datei && std::fflush(m_datei) == 0 && fseeko(m_datei, 0, SEEK_SET) == 0
+           && ftruncate(fileno(m_datei), 0) == 0;
+}
+
+bool NeueDatei::einsetzen(const std::string &ziel, bool ersetzen, unsigned modus, const Zeit &zeit)
+{
+    if (!abschliessen())
+        return false;
+    const int fd = fileno(m_datei);
+    if (modus != 0)
+        fchmod(fd, modus & 0777);
+    timespec ts[2];
+    if (zeitspec(zeit, ts[1])) {
+        ts[0] = ts[1];
+        futimens(fd, ts);
+    }
+    bool ok;
+    if (m_pfad.empty()) {
+        const std::string quelle = "/proc/self/fd/" + std::to_string(fd);
+        const auto verlinken = [&quelle](const char *p) {
+            return linkat(AT_FDCWD, quelle.c_str(), AT_FDCWD, p, AT_SYMLINK_FOLLOW) == 0;
+        };
+        ok = verlinken(ziel.c_str()) || (errno == EEXIST && ersetzen && ueberTemporaer(m_ordner, ziel, verlinken));
+    } else {
+        ok = std::rename(m_pfad.c_str(), ziel.c_str()) == 0;
+        if (ok)
+            m_pfad.clear();
+    }
+    verwerfen();
+    return ok;
 }
 
 bool zeileLesen(std::string &zeile, bool verdeckt)

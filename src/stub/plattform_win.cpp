@@ -6,6 +6,7 @@
 #include <shellapi.h>
 
 #include <cstring>
+#include <ctime>
 #include <cwchar>
 #include <fcntl.h>
 #include <io.h>
@@ -123,36 +124,9 @@ int64_t groesse(FILE *f)
     return _ftelli64(f);
 }
 
-bool leeren(FILE *f)
-{
-    return std::fflush(f) == 0 && _fseeki64(f, 0, SEEK_SET) == 0 && _chsize_s(_fileno(f), 0) == 0;
-}
-
-FILE *neuAnlegen(const std::string &pfad)
-{
-    HANDLE h = CreateFileW(breit(pfad).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return nullptr;
-    const int fd = _open_osfhandle(intptr_t(h), _O_BINARY | _O_WRONLY);
-    if (fd < 0) {
-        CloseHandle(h);
-        return nullptr;
-    }
-    FILE *f = _fdopen(fd, "wb");
-    if (!f)
-        _close(fd);
-    return f;
-}
-
 bool ordnerAnlegen(const std::string &pfad)
 {
     return CreateDirectoryW(breit(pfad).c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
-}
-
-bool ersetzen(const std::string &von, const std::string &nach)
-{
-    return MoveFileExW(breit(von).c_str(), breit(nach).c_str(), MOVEFILE_REPLACE_EXISTING);
 }
 
 bool loeschen(const std::string &pfad)
@@ -160,28 +134,115 @@ bool loeschen(const std::string &pfad)
     return DeleteFileW(breit(pfad).c_str());
 }
 
-void zeitSetzen(const std::string &pfad, int jahr, int monat, int tag, int stunde, int minute,
-                int sekunde)
+int64_t freierPlatz(const std::string &pfad)
 {
+    ULARGE_INTEGER frei;
+    if (!GetDiskFreeSpaceExW(breit(pfad).c_str(), &frei, nullptr, nullptr))
+        return -1;
+    return frei.QuadPart > uint64_t(INT64_MAX) ? INT64_MAX : int64_t(frei.QuadPart);
+}
+
+bool lokaleZeit(int64_t sekunden, std::tm &t)
+{
+    const __time64_t s = sekunden;
+    return _localtime64_s(&t, &s) == 0;
+}
+
+namespace {
+
+bool dateizeit(const Zeit &z, FILETIME &utc)
+{
+    if (z.utc) {
+        // 100 ns steps since 1601; times the 64 bits cannot hold are left alone
+        constexpr int64_t k1601 = 11644473600LL;
+        if (z.sekunden < -k1601 || z.sekunden > INT64_MAX / 10000000LL - k1601)
+            return false;
+        const int64_t schritte = (z.sekunden + k1601) * 10000000LL;
+        utc.dwLowDateTime = DWORD(uint64_t(schritte));
+        utc.dwHighDateTime = DWORD(uint64_t(schritte) >> 32);
+        return true;
+    }
     SYSTEMTIME st{};
-    st.wYear = WORD(jahr);
-    st.wMonth = WORD(monat);
-    st.wDay = WORD(tag);
-    st.wHour = WORD(stunde);
-    st.wMinute = WORD(minute);
-    st.wSecond = WORD(sekunde);
-    FILETIME lokal, utc;
-    if (!SystemTimeToFileTime(&st, &lokal) || !LocalFileTimeToFileTime(&lokal, &utc))
+    st.wYear = WORD(z.jahr);
+    st.wMonth = WORD(z.monat);
+    st.wDay = WORD(z.tag);
+    st.wHour = WORD(z.stunde);
+    st.wMinute = WORD(z.minute);
+    st.wSecond = WORD(z.sekunde);
+    FILETIME lokal;
+    return SystemTimeToFileTime(&st, &lokal) && LocalFileTimeToFileTime(&lokal, &utc);
+}
+
+} // namespace
+
+void zeitSetzen(const std::string &pfad, const Zeit &zeit)
+{
+    FILETIME utc;
+    if (!dateizeit(zeit, utc))
         return;
     HANDLE h = CreateFileW(breit(pfad).c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
-                           FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+                           FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return;
     SetFileTime(h, nullptr, nullptr, &utc);
     CloseHandle(h);
 }
 
-void rechteSetzen(const std::string &, unsigned) {}
+bool linkLesen(const std::string &, std::string &)
+{
+    return false;
+}
+
+bool linkAnlegen(const std::string &, const std::string &, const std::string &, bool)
+{
+    return false;
+}
+
+// Windows has no file without a name: the data go to a temporary name beside the target.
+bool NeueDatei::anlegen(const std::string &ordner)
+{
+    verwerfen();
+    m_ordner = ordner;
+    for (unsigned n = 0; !m_datei && n < 1000; ++n) {
+        m_pfad = verbinden(ordner, ".kasto-sfx-" + std::to_string(n) + ".tmp");
+        HANDLE h = CreateFileW(breit(m_pfad).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                               nullptr);
+        if (h == INVALID_HANDLE_VALUE)
+            continue;
+        const int fd = _open_osfhandle(intptr_t(h), _O_BINARY | _O_WRONLY);
+        if (fd < 0) {
+            CloseHandle(h);
+        } else if (!(m_datei = _fdopen(fd, "wb"))) {
+            _close(fd);
+        }
+        if (!m_datei)
+            loeschen(m_pfad);
+    }
+    if (!m_datei)
+        m_pfad.clear();
+    return m_datei != nullptr;
+}
+
+bool NeueDatei::leeren()
+{
+    return m_datei && std::fflush(m_datei) == 0 && _fseeki64(m_datei, 0, SEEK_SET) == 0
+           && _chsize_s(_fileno(m_datei), 0) == 0;
+}
+
+bool NeueDatei::einsetzen(const std::string &ziel, bool ersetzen, unsigned, const Zeit &zeit)
+{
+    const bool geschlossen = abschliessen() && std::fclose(m_datei) == 0;
+    m_datei = nullptr;
+    bool ok = false;
+    if (geschlossen) {
+        zeitSetzen(m_pfad, zeit);
+        ok = MoveFileExW(breit(m_pfad).c_str(), breit(ziel).c_str(), ersetzen ? MOVEFILE_REPLACE_EXISTING : 0);
+    }
+    if (ok)
+        m_pfad.clear();
+    verwerfen();
+    return ok;
+}
 
 bool zeileLesen(std::string &zeile, bool verdeckt)
 {

@@ -1,5 +1,6 @@
 // ZIP -> SFX -> ZIP copying: stub choice, block progress, exact bytes, refusals, command line.
 #include "core/sfx/sfxkonvert.h"
+#include "rohdaten.h"
 #include "testutil.h"
 
 #include <QDir>
@@ -60,7 +61,7 @@ private slots:
                                                  << QStringList{u"33"_s, u"67"_s, u"100"_s};
         QTest::newRow("30000") << 30000 << u"a"_s << u"Linux"_s << QStringList{u"25"_s, u"50"_s, u"75"_s, u"100"_s};
         QTest::newRow("under 10000") << 9999 << u"a.exe"_s << u"Windows"_s << QStringList{u"100"_s};
-        QTest::newRow("empty: SFX is the bare stub") << 0 << u"a.sfx"_s << u"Linux"_s << QStringList{u"100"_s};
+        QTest::newRow("empty archive") << 22 << u"a.sfx"_s << u"Linux"_s << QStringList{u"100"_s};
         // 250 blocks: the first steps round to nothing, later ones are never above 100.
         QTest::newRow("2.5 MB") << 2500000 << u"a.exe"_s << u"Windows"_s << QStringList();
     }
@@ -75,7 +76,8 @@ private slots:
         const QString zip = dir.filePath(u"daten.zip"_s);
         const QString sfx = dir.filePath(name);
         const QString zurueck = dir.filePath(u"zurueck.zip"_s);
-        const QByteArray daten = testutil::randomBytes(size, quint32(size) + 7);
+        const QByteArray daten = size == 22 ? testutil::rohesZip({}) : testutil::zipMitGroesse(size, quint32(size) + 7);
+        QCOMPARE(daten.size(), qsizetype(size));
         QVERIFY(testutil::writeFile(zip, daten));
 
         QStringList labels;
@@ -119,6 +121,15 @@ private slots:
                                                                << u"dieselbe Datei"_s;
         QTest::newRow("ZIP: source missing") << true << u"fehlt"_s << u"alt"_s << u"nicht gefunden"_s;
         QTest::newRow("SFX: source missing") << false << u"fehlt"_s << u"neu"_s << u"nicht gefunden"_s;
+        const QString keinZip = u"kann nicht als ZIP-Archiv gelesen werden (kein ZIP-Archiv)."_s;
+        QTest::newRow("ZIP: not a ZIP archive") << true << u"zufall"_s << u"neu"_s << keinZip;
+        QTest::newRow("ZIP: not a ZIP archive, old target kept") << true << u"zufall"_s << u"alt"_s << keinZip;
+        QTest::newRow("ZIP: empty file") << true << u"leer"_s << u"neu"_s << keinZip;
+        QTest::newRow("ZIP: overlapping entries") << true << u"bombe"_s << u"neu"_s << u"überlappen sich"_s;
+        QTest::newRow("ZIP: cut before its end record") << true << u"zip gekuerzt"_s << u"neu"_s << keinZip;
+        QTest::newRow("SFX: stub without an archive") << false << u"sfx"_s << u"neu"_s << u"Hinter dem Stub von"_s;
+        QTest::newRow("SFX: stub and an archive with overlapping entries")
+            << false << u"sfx bombe"_s << u"alt"_s << u"überlappen sich"_s;
     }
 
     void refused()
@@ -140,6 +151,17 @@ private slots:
         }
         else if (quelle == u"sfx"_s)
             inhalt = stub + inhalt;
+        else if (quelle == u"leer"_s)
+            inhalt.clear();
+        else if (quelle == u"zip gekuerzt"_s)
+            inhalt = testutil::zipMitGroesse(5000).chopped(10);
+        else if (quelle.endsWith(u"bombe"_s)) {
+            testutil::RohEintrag zweitesMal = testutil::gespeichert("b", "a");
+            zweitesMal.lokalVon = 0;
+            inhalt = testutil::rohesZip({testutil::gespeichert("a", "a"), zweitesMal});
+            if (quelle.startsWith(u"sfx"_s))
+                inhalt.prepend(stub);
+        }
         if (quelle != u"fehlt"_s)
             QVERIFY(testutil::writeFile(q, inhalt));
 
@@ -174,16 +196,58 @@ private slots:
                  erwartet);
     }
 
+    // The way back reads the archive behind the stub as the stub does: bytes after it are not
+    // the archive's; offsets counted from the start of the file (zip -A) would break without the
+    // stub and are refused.
+    void wayBack_data()
+    {
+        QTest::addColumn<QByteArray>("nachspann");
+        QTest::addColumn<bool>("angepasst");
+        QTest::newRow("bytes after the archive") << QByteArray(5000, 'x') << false;
+        QTest::newRow("offsets adjusted by zip -A") << QByteArray() << true;
+    }
+
+    void wayBack()
+    {
+        QFETCH(QByteArray, nachspann);
+        QFETCH(bool, angepasst);
+        if (angepasst && !testutil::haveProgram(u"zip"_s))
+            QSKIP("zip fehlt");
+        QTemporaryDir dir;
+        const QString zip = dir.filePath(u"a.zip"_s);
+        const QString sfx = dir.filePath(u"a.sfx"_s);
+        const QString zurueck = dir.filePath(u"zurueck.zip"_s);
+        const QByteArray daten = testutil::zipMitGroesse(30000, 3);
+        QVERIFY(testutil::writeFile(zip, daten));
+        QVERIFY(kasto::ZipNachSfx(zip, sfx).ok);
+        QVERIFY(testutil::writeFile(sfx, testutil::readFile(sfx) + nachspann));
+        if (angepasst)
+            QCOMPARE(testutil::run(u"zip"_s, {u"-qA"_s, sfx}).exitCode, 0);
+        const QByteArray vorher = testutil::readFile(sfx);
+
+        const kasto::SfxErgebnis e = kasto::SfxNachZip(sfx, zurueck);
+        QCOMPARE(testutil::readFile(sfx), vorher);
+        if (angepasst) {
+            QVERIFY(!e.ok);
+            QVERIFY2(e.fehler.contains(u"vom Anfang der Datei"_s), qPrintable(e.fehler));
+            QVERIFY(!QFile::exists(zurueck));
+        } else {
+            QVERIFY2(e.ok, qPrintable(e.fehler));
+            QCOMPARE(testutil::readFile(zurueck), daten);
+        }
+    }
+
     // An existing target is replaced whole, not overwritten in place.
     void replacesExistingTarget()
     {
         QTemporaryDir dir;
         const QString zip = dir.filePath(u"a.zip"_s);
         const QString sfx = dir.filePath(u"a.exe"_s);
-        QVERIFY(testutil::writeFile(zip, "klein"));
+        const QByteArray klein = testutil::rohesZip({});
+        QVERIFY(testutil::writeFile(zip, klein));
         QVERIFY(testutil::writeFile(sfx, testutil::randomBytes(3000000)));
         QVERIFY(kasto::ZipNachSfx(zip, sfx).ok);
-        QCOMPARE(testutil::readFile(sfx), stubDaten(u"Windows"_s) + "klein");
+        QCOMPARE(testutil::readFile(sfx), stubDaten(u"Windows"_s) + klein);
     }
 
     // A stop after any block: no new target, an existing one unchanged, no temporary, and a
@@ -204,7 +268,7 @@ private slots:
         QFETCH(bool, zielDa);
         QTemporaryDir dir;
         const QString q = dir.filePath(u"quelle.bin"_s);
-        const QByteArray daten = testutil::randomBytes(55000, 4); // five full blocks and a rest
+        const QByteArray daten = testutil::zipMitGroesse(55000, 4); // five full blocks and a rest
         QVERIFY(testutil::writeFile(q, nachSfx ? daten : stubDaten(u"Linux"_s) + daten));
         const QString z = dir.filePath(u"ziel.bin"_s);
         const QByteArray alt = "altes Ziel";
@@ -254,6 +318,9 @@ private slots:
                                               << QString();
         QTest::newRow("missing source") << QStringList{u"sfx"_s, u"fehlt.zip"_s, u"neu.exe"_s} << 1 << QString()
                                         << u"nicht gefunden"_s << QString();
+        QTest::newRow("source not a ZIP")
+            << QStringList{u"sfx"_s, u"zufall.bin"_s, u"neu.exe"_s} << 1 << QString()
+            << u"\"zufall.bin\" kann nicht als ZIP-Archiv gelesen werden (kein ZIP-Archiv)."_s << QString();
         QTest::newRow("one argument") << QStringList{u"sfx"_s, u"daten.zip"_s} << 2 << QString()
                                       << u"Aufruf: kasto-cli sfx ZIP ZIEL"_s << QString();
     }
@@ -266,8 +333,9 @@ private slots:
         QFETCH(QString, stderrText);
         QFETCH(QString, ergebnis);
         QTemporaryDir dir;
-        const QByteArray zip = testutil::randomBytes(12345, 9);
+        const QByteArray zip = testutil::zipMitGroesse(12345, 9);
         QVERIFY(testutil::writeFile(dir.filePath(u"daten.zip"_s), zip));
+        QVERIFY(testutil::writeFile(dir.filePath(u"zufall.bin"_s), testutil::randomBytes(12345, 9)));
         QVERIFY(testutil::writeFile(dir.filePath(u"fertig.sfx"_s), stubDaten(u"Linux"_s) + zip));
 
         const testutil::ProcessResult r = testutil::run(QStringLiteral(KASTO_CLI), args, dir.path());

@@ -1,8 +1,10 @@
 // The self-extractor itself: SFX files made by Kasto are run and must extract exactly, safely and
 // still be ZIP files for other tools.
 #include "core/sfx/sfxkonvert.h"
+#include "rohdaten.h"
 #include "testutil.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -11,6 +13,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <zip.h>
+
+#include <algorithm>
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -91,6 +98,14 @@ QMap<QString, QByteArray> erwartet(const QList<Datei> &dateien)
     return m;
 }
 
+// The text of a symbolic link, as stored.
+QByteArray linkText(const QString &pfad)
+{
+    char buf[4096];
+    const ssize_t n = ::readlink(QFile::encodeName(pfad).constData(), buf, sizeof buf);
+    return n < 0 ? QByteArray() : QByteArray(buf, n);
+}
+
 // Every file and folder below `ordner` ("/" at the end of folders), links included.
 QMap<QString, QByteArray> baum(const QString &ordner)
 {
@@ -101,7 +116,7 @@ QMap<QString, QByteArray> baum(const QString &ordner)
         it.next();
         const QString rel = QDir(ordner).relativeFilePath(it.filePath());
         if (it.fileInfo().isSymLink())
-            m[rel] = "-> " + it.fileInfo().symLinkTarget().toUtf8();
+            m[rel] = "-> " + linkText(it.filePath());
         else if (it.fileInfo().isDir())
             m[rel + u'/'] = QByteArray();
         else
@@ -159,6 +174,53 @@ qsizetype datenPosition(const QByteArray &bytes, const QByteArray &name)
 QString fehlerText(const testutil::ProcessResult &r)
 {
     return QString::fromUtf8(r.out + r.err);
+}
+
+// The Linux stub followed by `zip`, bytes as they are (Kasto itself would refuse a broken one).
+QString sfxRoh(const QTemporaryDir &dir, const QByteArray &zip)
+{
+    const QString sfx = dir.filePath(u"roh.sfx"_s);
+    if (!testutil::writeFile(sfx, kasto::sfxStubFuer(sfx).daten + zip)
+        || !QFile::setPermissions(sfx, QFile::permissions(sfx) | QFile::ExeOwner))
+        return QString();
+    return sfx;
+}
+
+// A tree as rows: "name=content" for files (long contents by size and CRC), "name/" for
+// folders, "name -> text" for links.
+QStringList zeilen(const QMap<QString, QByteArray> &baum)
+{
+    QStringList z;
+    for (auto it = baum.cbegin(); it != baum.cend(); ++it) {
+        if (it.key().endsWith(u'/'))
+            z << it.key();
+        else if (it.value().startsWith("-> "))
+            z << it.key() + u' ' + QString::fromUtf8(it.value());
+        else if (it.value().size() > 40)
+            z << it.key() + u"=#"_s + QString::number(it.value().size()) + u'#'
+                     + QString::number(qChecksum(it.value()), 16);
+        else
+            z << it.key() + u'=' + QString::fromUtf8(it.value());
+    }
+    return z;
+}
+
+// Control characters other than the line end in the stub's output would reach the terminal.
+bool steuerzeichenFrei(const QByteArray &ausgabe)
+{
+    return std::none_of(ausgabe.cbegin(), ausgabe.cend(),
+                        [](char c) { return (uchar(c) < 0x20 && c != '\n') || uchar(c) == 0x7F; });
+}
+
+// A ZIP64 end record and locator in front of the end record, with these directory numbers.
+QByteArray mitZip64Ende(const QByteArray &zip, quint64 cdGroesse, quint64 cdOffset)
+{
+    using testutil::le;
+    const QByteArray ohneEnde = zip.left(zip.lastIndexOf("PK\5\6"));
+    const quint64 pos = quint64(ohneEnde.size());
+    return ohneEnde + "PK\6\6" + le(44, 8) + le(45, 2) + le(45, 2) + le(0, 8) + le(1, 8) + le(1, 8) + le(cdGroesse, 8)
+           + le(cdOffset, 8) + "PK\6\7" + le(0, 4) + le(pos, 8) + le(1, 4) + "PK\5\6" + le(0, 4) + le(0xFFFF, 2)
+           + le(0xFFFF, 2) + le(0xFFFFFFFF, 4) + le(0xFFFFFFFF, 4) + le(0, 2);
 }
 
 } // namespace
@@ -421,14 +483,266 @@ private slots:
         QFETCH(int, behalten);
         QTemporaryDir dir;
         const QString zip = dir.filePath(u"a.zip"_s);
-        const QString sfx = dir.filePath(u"a.sfx"_s);
         QVERIFY(zipBauen(zip, inhalt(false)));
-        QVERIFY(testutil::writeFile(zip, behalten < 0 ? QByteArray() : testutil::readFile(zip).left(behalten)));
-        QCOMPARE(sfxMachen(zip, sfx), QString());
+        // Kasto itself no longer wraps such a file.
+        const QString sfx = sfxRoh(dir, behalten < 0 ? QByteArray() : testutil::readFile(zip).left(behalten));
+        QVERIFY(!sfx.isEmpty());
         const testutil::ProcessResult r = laufen(sfx, {u"-y"_s, u"-d"_s, u"aus"_s}, dir.path());
         QCOMPARE(r.exitCode, 1);
         QVERIFY2(r.err.contains("keine ZIP-Daten"), r.err.constData());
         QVERIFY(!QFile::exists(dir.filePath(u"aus"_s)));
+    }
+
+    // Archives from strangers, made byte by byte: the stub refuses what is broken or hostile with
+    // its reason, extracts the rest, writes nothing outside the target and no partial file, and
+    // prints no control character of a name.
+    void hostile_data()
+    {
+        using namespace testutil;
+        QTest::addColumn<QByteArray>("zip");
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("text");     // in stdout or stderr
+        QTest::addColumn<QStringList>("baum"); // of the target folder "aus", as zeilen() gives it
+
+        const QStringList aus{u"-y"_s, u"-d"_s, u"aus"_s};
+        const QStringList liste{u"-l"_s};
+        const QStringList test{u"-t"_s};
+        const RohEintrag gut = gespeichert("gut.txt", "gut");
+        const QByteArray einfach = rohesZip({gut});
+
+        QTest::newRow("ZIP64 end: directory size wraps around")
+            << mitZip64Ende(einfach, ~quint64(0) - 15, 32) << liste << 1 << u"beschädigt"_s << QStringList();
+        QTest::newRow("ZIP64 end: directory offset wraps around")
+            << mitZip64Ende(einfach, 49, ~quint64(0) - 20) << aus << 1 << u"beschädigt"_s << QStringList();
+        QTest::newRow("bytes after the end record")
+            << einfach + QByteArray(3000, 'x') << aus << 0 << u"1 Dateien entpackt"_s << QStringList{u"gut.txt=gut"_s};
+        QTest::newRow("an archive in the comment is not the archive")
+            << rohesZip({gut}, rohesZip({gespeichert("versteckt.txt", "falsch")})) << aus << 0 << u"entpacke: gut.txt"_s
+            << QStringList{u"gut.txt=gut"_s};
+
+        // Bombs: refused as a whole before anything is written.
+        RohEintrag zweitesMal = gespeichert("b.txt", "a");
+        zweitesMal.lokalVon = 0;
+        const QByteArray ueberlappt = rohesZip({gepackt("a.txt", QByteArray(5000, 'a')), zweitesMal});
+        QTest::newRow("one local header used twice") << ueberlappt << aus << 1 << u"überlappen sich"_s << QStringList();
+        QTest::newRow("one local header used twice, tested")
+            << ueberlappt << test << 1 << u"überlappen sich"_s << QStringList();
+        RohEintrag zuWeit = gespeichert("a.txt", "abc");
+        zuWeit.kompGroesse = 60;
+        QTest::newRow("data reach into the directory")
+            << rohesZip({zuWeit}) << aus << 1 << u"reichen ins Inhaltsverzeichnis"_s << QStringList();
+
+        // Declared sizes hold: not a byte more or fewer, and no partial file.
+        RohEintrag gelogen = gepackt("bombe.bin", QByteArray(262150, 'z'));
+        gelogen.groesse = 10;
+        QTest::newRow("declared 10 bytes, inflates to 262150")
+            << rohesZip({gut, gelogen}) << aus << 1
+            << u"bombe.bin: Größe stimmt nicht: mehr Daten als die angegebenen 10 Bytes"_s
+            << QStringList{u"gut.txt=gut"_s};
+        QTest::newRow("declared 10 bytes, tested")
+            << rohesZip({gelogen}) << test << 1 << u"mehr Daten als die angegebenen 10 Bytes"_s << QStringList();
+        RohEintrag kurz = gepackt("kurz.txt", "12345");
+        kurz.groesse = 100;
+        QTest::newRow("declared more than the data give")
+            << rohesZip({kurz}) << aus << 1 << u"kurz.txt: Größe stimmt nicht: 5 statt 100 Bytes"_s << QStringList();
+        RohEintrag gespeichertZuLang = gespeichert("roh.bin", "0123456789");
+        gespeichertZuLang.groesse = 3;
+        QTest::newRow("stored, declared less") << rohesZip({gespeichertZuLang}) << aus << 1
+                                               << u"mehr Daten als die angegebenen 3 Bytes"_s << QStringList();
+        RohEintrag riesig = gespeichert("riesig.bin", "x");
+        riesig.groesse = quint64(1) << 50;
+        QTest::newRow("declared sizes beyond the free space")
+            << rohesZip({gut, riesig}) << aus << 1
+            << u"Nicht genug Platz in aus: die Dateien brauchen 1.125.899.906.842.627 Bytes"_s << QStringList();
+
+        // Names and kinds.
+        const QByteArray escape = "titel\x1b]0;gekapert\x07\x1b[31m.txt";
+        QTest::newRow("control characters in a name")
+            << rohesZip({gespeichert(escape, "x"), gut}) << aus << 1
+            << u"titel?]0;gekapert??[31m.txt: Steuerzeichen im Namen"_s << QStringList{u"gut.txt=gut"_s};
+        QTest::newRow("control characters in a name, listed")
+            << rohesZip({gespeichert(escape, "x")}) << liste << 0 << u"titel?]0;gekapert??[31m.txt"_s << QStringList();
+        QTest::newRow("C1 control character in a name")
+            << rohesZip({gespeichert("a\xc2\x9b"
+                                     "31m",
+                                     "x")})
+            << aus << 1 << u"a?31m: Steuerzeichen im Namen"_s << QStringList();
+        QTest::newRow("empty name") << rohesZip({gespeichert("", "x"), gut}) << aus << 1
+                                    << u"\"\": leerer Name, nicht entpackt."_s << QStringList{u"gut.txt=gut"_s};
+        QTest::newRow("empty name, tested")
+            << rohesZip({gespeichert("", "x")}) << test << 1 << u"\"\": leerer Name."_s << QStringList();
+        QTest::newRow("name of separators only")
+            << rohesZip({gespeichert("/\\/", "x")}) << aus << 1 << u"Name nur aus Trennzeichen"_s << QStringList();
+        RohEintrag dosOrdner = gespeichert("ordner", {});
+        dosOrdner.erstelltMit = 0x0014; // MS-DOS
+        dosOrdner.attribute = 0x10;
+        QTest::newRow("MS-DOS folder attribute")
+            << rohesZip({dosOrdner, gespeichert("ordner/x.txt", "x")}) << aus << 0 << u"1 Dateien entpackt"_s
+            << QStringList{u"ordner/"_s, u"ordner/x.txt=x"_s};
+
+        // Symbolic links: made only where they and every link before them stay inside.
+        QTest::newRow("link inside") << rohesZip({gespeichert("sub/ziel.txt", "z"), rohLink("l", "sub/ziel.txt")})
+                                     << aus << 0 << u"entpacke: l -> sub/ziel.txt"_s
+                                     << QStringList{u"l -> sub/ziel.txt"_s, u"sub/"_s, u"sub/ziel.txt=z"_s};
+        QTest::newRow("link up and down, inside")
+            << rohesZip({rohLink("a/b/l", "../../c.txt"), gespeichert("c.txt", "c")}) << aus << 0 << QString()
+            << QStringList{u"a/"_s, u"a/b/"_s, u"a/b/l -> ../../c.txt"_s, u"c.txt=c"_s};
+        QTest::newRow("link to ..") << rohesZip({rohLink("l", "../draussen"), gut}) << aus << 1
+                                    << u"l: symbolischer Link auf ../draussen führt aus dem Zielordner hinaus"_s
+                                    << QStringList{u"gut.txt=gut"_s};
+        QTest::newRow("absolute link") << rohesZip({rohLink("l", "/etc")}) << aus << 1 << u"aus dem Zielordner hinaus"_s
+                                       << QStringList();
+        QTest::newRow("\"..\" behind a link made before")
+            << rohesZip({rohLink("d", "."), rohLink("e", "d/../x")}) << aus << 1
+            << u"e: symbolischer Link auf d/../x führt"_s << QStringList{u"d -> ."_s};
+        QTest::newRow("a later link would turn an earlier one outward")
+            << rohesZip({rohLink("sub/b", "c/../../x"), rohLink("sub/c", ".")}) << aus << 1
+            << u"sub/c: symbolischer Link auf . führt"_s << QStringList{u"sub/"_s, u"sub/b -> c/../../x"_s};
+        QTest::newRow("entry behind a link of the archive")
+            << rohesZip({rohLink("l", "sub"), gespeichert("sub/a", "a"), gespeichert("l/x.txt", "durch den Link")})
+            << aus << 1 << u"l/x.txt: symbolischer Link im Pfad"_s
+            << QStringList{u"l -> sub"_s, u"sub/"_s, u"sub/a=a"_s};
+        QTest::newRow("link text with control characters")
+            << rohesZip({rohLink("l", "\x1b[2J")}) << aus << 0 << u"entpacke: l -> ?[2J"_s
+            << QStringList{u"l -> \x1b[2J"_s};
+    }
+
+    void hostile()
+    {
+        QFETCH(QByteArray, zip);
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        QFETCH(QString, text);
+        QFETCH(QStringList, baum);
+        QTemporaryDir dir;
+        QVERIFY(testutil::writeFile(dir.filePath(u"draussen/opfer.txt"_s), "unberührt"));
+        const QString sfx = sfxRoh(dir, zip);
+        QVERIFY(!sfx.isEmpty());
+        const auto vorher = ::baum(dir.path());
+
+        const testutil::ProcessResult r = laufen(sfx, args, dir.path());
+        QVERIFY2(r.exitCode == exitCode, qPrintable(fehlerText(r)));
+        QVERIFY2(fehlerText(r).contains(text), qPrintable(fehlerText(r)));
+        QVERIFY2(steuerzeichenFrei(r.out + r.err), (r.out + r.err).toPercentEncoding(" /:.,()\"").constData());
+        QCOMPARE(zeilen(::baum(dir.filePath(u"aus"_s))), baum);
+        auto nachher = ::baum(dir.path());
+        for (auto it = nachher.begin(); it != nachher.end();)
+            it = it.key().startsWith(u"aus/"_s) ? nachher.erase(it) : std::next(it);
+        QCOMPARE(nachher, vorher);
+    }
+
+    // Without 0x5455 the older Info-ZIP field 0x5855 and then NTFS times give the time; the
+    // DOS time is the last resort. The file gets it, and the listing shows it.
+    void times_data()
+    {
+        using testutil::le;
+        QTest::addColumn<QByteArray>("extra");
+        QTest::addColumn<qint64>("zeit");
+        const qint64 dos = QDateTime(QDate(2010, 6, 15), QTime(12, 0)).toSecsSinceEpoch();
+        const QByteArray ut = le(0x5455, 2) + le(5, 2) + '\1' + le(1000000000, 4);
+        const QByteArray ux = le(0x5855, 2) + le(8, 2) + le(900000000, 4) + le(1100000000, 4);
+        const quint64 ft = (quint64(1200000000) + 11644473600ULL) * 10000000ULL;
+        const QByteArray ntfs = le(0x000a, 2) + le(32, 2) + le(0, 4) + le(1, 2) + le(24, 2) + le(ft, 8).repeated(3);
+        QTest::newRow("DOS time only") << QByteArray() << dos;
+        QTest::newRow("extended timestamp 0x5455") << ut << qint64(1000000000);
+        QTest::newRow("old Info-ZIP Unix field 0x5855") << ux << qint64(1100000000);
+        QTest::newRow("0x5455 before 0x5855") << ux + ut << qint64(1000000000);
+        QTest::newRow("NTFS times") << ntfs << qint64(1200000000);
+    }
+
+    void times()
+    {
+        QFETCH(QByteArray, extra);
+        QFETCH(qint64, zeit);
+        QTemporaryDir dir;
+        testutil::RohEintrag e = testutil::gespeichert("t.txt", "Zeit");
+        e.extra = extra;
+        const QString sfx = sfxRoh(dir, testutil::rohesZip({e}));
+        QVERIFY(!sfx.isEmpty());
+        const testutil::ProcessResult r = laufen(sfx, {u"-d"_s, u"aus"_s}, dir.path());
+        QVERIFY2(r.exitCode == 0, qPrintable(fehlerText(r)));
+        QCOMPARE(QFileInfo(dir.filePath(u"aus/t.txt"_s)).lastModified().toSecsSinceEpoch(), zeit);
+        const testutil::ProcessResult l = laufen(sfx, {u"-l"_s}, dir.path());
+        const QString datum = QDateTime::fromSecsSinceEpoch(zeit).toString(u"dd.MM.yyyy HH:mm"_s);
+        QVERIFY2(QString::fromUtf8(l.out).contains(datum + u"  t.txt"_s), l.out.constData());
+    }
+
+    // Entries above 16 MiB that grow more than 1000-fold are a bomb until --no-ratio-limit; -y
+    // answers only the question about existing files.
+    void ratio_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<bool>("entpackt");
+        QTest::newRow("refused") << QStringList{u"-d"_s, u"aus"_s} << false;
+        QTest::newRow("-y does not allow it") << QStringList{u"-y"_s, u"-d"_s, u"aus"_s} << false;
+        QTest::newRow("--no-ratio-limit") << QStringList{u"--no-ratio-limit"_s, u"-d"_s, u"aus"_s} << true;
+    }
+
+    void ratio()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(bool, entpackt);
+        QTemporaryDir dir;
+        const QByteArray nullen(20 << 20, '\0');
+        const testutil::RohEintrag bombe = testutil::gepackt("null.bin", nullen);
+        QVERIFY(quint64(bombe.daten.size()) < bombe.groesse / 1000);
+        const QString sfx = sfxRoh(dir, testutil::rohesZip({testutil::gespeichert("gut.txt", "gut"), bombe}));
+        QVERIFY(!sfx.isEmpty());
+        const testutil::ProcessResult r = laufen(sfx, args, dir.path());
+        QCOMPARE(r.exitCode, entpackt ? 0 : 1);
+        QCOMPARE(testutil::readFile(dir.filePath(u"aus/gut.txt"_s)), QByteArray("gut"));
+        QCOMPARE(QFile::exists(dir.filePath(u"aus/null.bin"_s)), entpackt);
+        if (entpackt)
+            QCOMPARE(testutil::readFile(dir.filePath(u"aus/null.bin"_s)), nullen);
+        else
+            QVERIFY2(r.err.contains("null.bin: würde aus") && r.err.contains("mögliche ZIP-Bombe")
+                         && r.err.contains("--no-ratio-limit"),
+                     r.err.constData());
+    }
+
+    // A write that fails names its cause; the entry leaves nothing, the others are extracted.
+    void writeErrorNamed()
+    {
+        QTemporaryDir dir;
+        const QString sfx = sfxRoh(
+            dir, testutil::rohesZip({testutil::gespeichert("gross.bin", testutil::randomBytes(200000)),
+                                     testutil::gespeichert("klein.txt", "klein")}));
+        QVERIFY(!sfx.isEmpty());
+        QProcess p;
+        p.setWorkingDirectory(dir.path());
+        // No file may grow beyond 64 KiB: writing fails with EFBIG instead of a signal.
+        p.setChildProcessModifier([] {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit grenze{65536, 65536};
+            ::setrlimit(RLIMIT_FSIZE, &grenze);
+        });
+        p.start(sfx, {u"-d"_s, u"aus"_s});
+        QVERIFY(p.waitForFinished());
+        const QByteArray err = p.readAllStandardError();
+        QCOMPARE(p.exitCode(), 1);
+        QVERIFY2(err.contains("Fehler: gross.bin: Datei zu groß."), err.constData());
+        QCOMPARE(zeilen(baum(dir.filePath(u"aus"_s))), QStringList{u"klein.txt=klein"_s});
+    }
+
+    // Killed in the middle of an entry (here while it waits for the password, its file begun),
+    // the stub leaves no temporary behind.
+    void killedMidEntry()
+    {
+        QTemporaryDir dir;
+        const QString sfx = sfxAus(dir, {{u"erst.txt"_s, "fertig"}, {u"zc.txt"_s, text(300), ZIP_EM_TRAD_PKWARE}});
+        QVERIFY(!sfx.isEmpty());
+        QProcess p;
+        p.setWorkingDirectory(dir.path());
+        p.start(sfx, {u"-d"_s, u"aus"_s});
+        QVERIFY(p.waitForStarted());
+        QByteArray out;
+        while (!out.contains("Passwort für zc.txt") && p.waitForReadyRead(30000))
+            out += p.readAllStandardOutput();
+        QVERIFY2(out.contains("entpacke: zc.txt"), out.constData());
+        p.kill();
+        QVERIFY(p.waitForFinished());
+        QCOMPARE(zeilen(baum(dir.filePath(u"aus"_s))), QStringList{u"erst.txt=fertig"_s});
     }
 
     void windowsStubUnderWine()

@@ -4,6 +4,7 @@
 #include "gui/main/frmunzip.h"
 #include "gui/sfx/frmsfx.h"
 #include "core/sfx/sfxkonvert.h"
+#include "rohdaten.h"
 #include "testutil.h"
 
 #include <QCoreApplication>
@@ -142,7 +143,7 @@ private slots:
         const QString zip = dir.filePath(u"daten.v2.zip"_s);
         const QString sfx = dir.filePath(sfxName);
         const QString zurueck = dir.filePath(u"zurueck.zip"_s);
-        const QByteArray daten = testutil::randomBytes(25000, 4);
+        const QByteArray daten = testutil::zipMitGroesse(25000, 4);
         QVERIFY(testutil::writeFile(zip, daten));
         ScriptedUi ui;
         ui.fileAnswers = {sfx, zurueck};
@@ -193,7 +194,8 @@ private slots:
         const QString zip = dir.filePath(u"a.zip"_s);
         const QString vorhanden = dir.filePath(u"vorhanden.exe"_s);
         const QString anders = dir.filePath(u"anders.exe"_s);
-        QVERIFY(testutil::writeFile(zip, "zipdaten"));
+        const QByteArray zipDaten = testutil::rohesZip({testutil::gespeichert("a.txt", "zipdaten")});
+        QVERIFY(testutil::writeFile(zip, zipDaten));
         QVERIFY(testutil::writeFile(vorhanden, "alt"));
         if (schreibgeschuetzt)
             QVERIFY(QFile::setPermissions(vorhanden, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
@@ -206,7 +208,7 @@ private slots:
         if (!schreibgeschuetzt) {
             QCOMPARE(ui.fileRequests.size(), 1);
             QVERIFY(ui.boxes.isEmpty());
-            QCOMPARE(testutil::readFile(vorhanden), stub(vorhanden) + "zipdaten");
+            QCOMPARE(testutil::readFile(vorhanden), stub(vorhanden) + zipDaten);
             return;
         }
         QCOMPARE(ui.fileRequests.size(), 2);
@@ -228,6 +230,8 @@ private slots:
         QTest::addColumn<QString>("meldung");
         QTest::newRow("not made by Kasto") << true << u"fremd.exe"_s << u"ist kein mit diesem Programm erzeugtes SFX-Archiv."_s;
         QTest::newRow("source missing") << false << u"fehlt.zip"_s << u"nicht gefunden"_s;
+        QTest::newRow("source not a ZIP archive")
+            << false << u"fremd.exe"_s << u"kann nicht als ZIP-Archiv gelesen werden (kein ZIP-Archiv)."_s;
     }
 
     void refusalReported()
@@ -270,8 +274,10 @@ private slots:
     void relativeSourceSurvivesDialog()
     {
         QTemporaryDir hier, dort;
-        QVERIFY(testutil::writeFile(hier.filePath(u"a.zip"_s), "richtig"));
-        QVERIFY(testutil::writeFile(dort.filePath(u"a.zip"_s), "falsch"));
+        const QByteArray richtig = testutil::rohesZip({testutil::gespeichert("a.txt", "richtig")});
+        QVERIFY(testutil::writeFile(hier.filePath(u"a.zip"_s), richtig));
+        QVERIFY(testutil::writeFile(dort.filePath(u"a.zip"_s),
+                                    testutil::rohesZip({testutil::gespeichert("a.txt", "falsch")})));
         const QString alt = QDir::currentPath();
         QDir::setCurrent(hier.path());
         ScriptedUi ui;
@@ -280,7 +286,7 @@ private slots:
         w->txtAppendix->setText(u"a.zip"_s);
         QTest::mouseClick(w->Command1, Qt::LeftButton);
         QDir::setCurrent(alt);
-        QCOMPARE(testutil::readFile(dort.filePath(u"a.exe"_s)), stub(u"a.exe"_s) + "richtig");
+        QCOMPARE(testutil::readFile(dort.filePath(u"a.exe"_s)), stub(u"a.exe"_s) + richtig);
     }
 
 private:

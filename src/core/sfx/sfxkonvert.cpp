@@ -2,6 +2,8 @@
 
 #include "core/common/systemfehler.h"
 #include "core/common/zieldatei.h"
+#include "core/engine/verzeichnis.h"
+#include "core/engine/zipzugriff.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -57,6 +59,37 @@ SfxErgebnis schreibFehler(const QString &target, const ZielDatei &ziel)
     return fehler(u"Die Datei \"%1\" kann nicht geschrieben werden (%2)."_s.arg(target, ziel.errorString()));
 }
 
+// Where the ZIP archive in `pfad` lies, as the engine (and the stub) read it.
+struct Archivlage {
+    QString grund;     // why it cannot be read; "" when it can
+    qint64 anfang = 0; // leading bytes in front of the ZIP data
+    qint64 ende = 0;   // behind its end record and comment; bytes after it are not the archive's
+};
+
+Archivlage archivLage(const QString &pfad)
+{
+    Archivlage lage;
+    int code = 0;
+    const engine::ZipHandle za = engine::oeffneLesend(pfad, &lage.anfang, &code);
+    if (!za) {
+        lage.grund = engine::grund(code);
+        return lage;
+    }
+    // An empty archive has no offsets to agree on: libzip reads it from the start of the file,
+    // the end record search behind the leading bytes, and the latter is what the stub sees.
+    if (zip_get_num_entries(za.get(), 0) > 0)
+        lage.grund = engine::verzeichnisPruefen(pfad, lage.anfang, za.get());
+    QFile f(pfad);
+    const zipformat::EndeErgebnis fund = f.open(QIODevice::ReadOnly) ? engine::endeInDatei(f)
+                                                                     : zipformat::EndeErgebnis{};
+    if (lage.grund.isEmpty() && fund.fehler != zipformat::Fehler::Keiner)
+        lage.grund = engine::grund(ZIP_ER_NOZIP);
+    lage.anfang = qint64(fund.ende.vorspann);
+    const uint64_t ende = fund.ende.position + zipformat::kEndeLaenge + fund.ende.kommentarLaenge;
+    lage.ende = qint64(ende);
+    return lage;
+}
+
 } // namespace
 
 QList<SfxStub> sfxStubs()
@@ -107,6 +140,7 @@ namespace {
 
 struct Auftrag {
     qint64 start = 0; // first byte of `source` copied
+    qint64 ende = -1; // behind the last one; -1: the end of `source`
     QByteArray kopf;  // written before
     QString praefix;  // of the progress text
     const SfxFortschritt *fortschritt = nullptr;
@@ -133,7 +167,7 @@ SfxErgebnis kopieren(const QString &source, const QString &target, const Auftrag
         return schreibFehler(target, ziel);
 
     KopierAuftrag auftrag;
-    auftrag.anzahl = std::max<qint64>(0, quelle.size() - a.start);
+    auftrag.anzahl = std::max<qint64>(0, (a.ende < 0 ? quelle.size() : a.ende) - a.start);
     auftrag.block = kBlock;
     // Each full block adds its share; the last, partial one is covered by the closing "100 %".
     const qint64 volleBloecke = auftrag.anzahl / kBlock;
@@ -168,8 +202,12 @@ SfxErgebnis ZipNachSfx(const QString &source, const QString &target, const SfxFo
     SfxErgebnis e;
     if (!pruefen(source, target, e))
         return e;
+    // Only what the stub can read is worth wrapping.
+    const Archivlage lage = archivLage(source);
+    if (!lage.grund.isEmpty())
+        return fehler(u"Die Datei \"%1\" kann nicht als ZIP-Archiv gelesen werden (%2)."_s.arg(source, lage.grund));
     const QString praefix = u"SFX-Archiv erstellen: "_s;
-    e = kopieren(source, target, {0, sfxStubFuer(target).daten, praefix, &fortschritt, &abbruch});
+    e = kopieren(source, target, {0, -1, sfxStubFuer(target).daten, praefix, &fortschritt, &abbruch});
     if (!e.ok)
         return e;
 #ifndef Q_OS_WIN
@@ -199,8 +237,16 @@ SfxErgebnis SfxNachZip(const QString &source, const QString &target, const SfxFo
     const qint64 laenge = sfxStubLaenge(source);
     if (laenge < 0)
         return fehler(u"%1 ist kein mit diesem Programm erzeugtes SFX-Archiv."_s.arg(source));
+    // The archive behind the stub is read as the stub reads it; what follows its end is dropped.
+    const Archivlage lage = archivLage(source);
+    if (!lage.grund.isEmpty())
+        return fehler(u"Hinter dem Stub von \"%1\" steht kein lesbares ZIP-Archiv (%2)."_s.arg(source, lage.grund));
+    // Offsets counted from the start of the file (zip -A) would be wrong without the stub.
+    if (lage.anfang < laenge)
+        return fehler(u"\"%1\" lässt sich nicht zurückwandeln: die Einträge zählen ihre Positionen vom Anfang der "
+                      u"Datei an, ohne den Stub wäre das Archiv beschädigt."_s.arg(source));
     const QString praefix = u"Zip-Archiv erstellen: "_s;
-    e = kopieren(source, target, {laenge, QByteArray(), praefix, &fortschritt, &abbruch});
+    e = kopieren(source, target, {laenge, lage.ende, QByteArray(), praefix, &fortschritt, &abbruch});
     if (e.ok && fortschritt)
         fortschritt(praefix + u"100 %"_s);
     return e;

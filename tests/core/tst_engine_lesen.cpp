@@ -68,6 +68,8 @@ private slots:
         QTest::newRow("absolute backslash") << u"\\etc\\passwd"_s << QString();
         QTest::newRow("drive") << u"C:\\b.txt"_s << QString();
         QTest::newRow("drive relative") << u"c:b.txt"_s << QString();
+        QTest::newRow("drive behind a dot part") << u"./C:/Windows/win.ini"_s << QString();
+        QTest::newRow("drive relative behind a dot part") << u".\\\\c:b.txt"_s << QString();
         QTest::newRow("dots in a name are fine") << u"a/..b/c..txt"_s << u"a/..b/c..txt"_s;
         QTest::newRow("nothing left") << u"./"_s << QString();
     }

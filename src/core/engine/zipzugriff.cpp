@@ -131,11 +131,20 @@ bool aesEchtheitOk(zip_t *za, zip_uint64_t index, const QByteArray &passwort)
     return ok;
 }
 
+namespace {
+
+bool mitLaufwerk(const QString &pfad)
+{
+    return pfad.size() >= 2 && pfad.at(1) == u':' && pfad.at(0).isLetter();
+}
+
+} // namespace
+
 QString sichererPfad(const QString &entryName)
 {
     QString n = entryName;
     n.replace(u'\\', u'/');
-    if (n.startsWith(u'/') || (n.size() >= 2 && n.at(1) == u':' && n.at(0).isLetter()))
+    if (n.startsWith(u'/') || mitLaufwerk(n))
         return {};
     QStringList teile;
     for (const QString &t : n.split(u'/', Qt::SkipEmptyParts)) {
@@ -144,7 +153,9 @@ QString sichererPfad(const QString &entryName)
         if (t != u"."_s)
             teile << t;
     }
-    return teile.join(u'/');
+    // "./C:/x" starts with a drive once its "." is gone.
+    const QString pfad = teile.join(u'/');
+    return mitLaufwerk(pfad) ? QString() : pfad;
 }
 
 QString speicherName(const QString &filePath, bool noPaths)

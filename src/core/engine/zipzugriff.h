@@ -2,7 +2,7 @@
 // Shared plumbing of the two components: opening archives (also with leading bytes), libzip
 // errors as German reasons, entry-name safety and name matching.
 
-#include <QRegularExpression>
+#include <QList>
 #include <QString>
 #include <memory>
 #include <zip.h>
@@ -48,8 +48,8 @@ QString sichererPfad(const QString &entryName);
 // Name under which a file is stored: its bare name, or its path without root.
 QString speicherName(const QString &filePath, bool noPaths);
 
-// Wildcard pattern over a whole text: "*" and "?" match every character, "/" too. Built once,
-// tested against many names.
+// Wildcard pattern over a whole text: "*" any run of characters, "?" one character (a code
+// point), "/" included; everything else stands for itself. Built once, tested against many names.
 class Muster
 {
 public:
@@ -57,7 +57,8 @@ public:
     bool passt(const QString &text) const;
 
 private:
-    QRegularExpression m_re;
+    QList<uint> m_zeichen;
+    Qt::CaseSensitivity m_cs;
 };
 bool passtMuster(const QString &text, const QString &muster, Qt::CaseSensitivity cs);
 

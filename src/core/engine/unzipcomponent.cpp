@@ -298,6 +298,9 @@ bool UnzipComponent::Lauf::passwortDa(const Eintrag &e)
 // the entry was read intact.
 EintragErgebnis UnzipComponent::Lauf::lies(const Eintrag &e)
 {
+    // libzip (1.9) would answer the same, but leak the layers it had built for the entry.
+    if (e.verschluesselt && !zip_encryption_method_supported(e.st.encryption_method, 0))
+        return lesefehler(e, grundVonZip(ZIP_ER_ENCRNOTSUPP), grund(ZIP_ER_ENCRNOTSUPP), ZIP_ER_ENCRNOTSUPP);
     zip_file_t *zf = e.verschluesselt ? zip_fopen_index_encrypted(m_za, e.index, 0, m_passwort.constData())
                                       : zip_fopen_index(m_za, e.index, 0);
     ZielDatei out(e.ziel);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what Kasto needs on Debian 12 (only what is missing), then configures and builds.
 # Idempotent and quiet when everything is there.
-# Usage: scripts/setup.sh [--no-build] [--screenshot-tools] [--tidy-tools]
+# Usage: scripts/setup.sh [--no-build] [--screenshot-tools] [--tidy-tools] [--fuzz-tools]
 # Environment: KASTO_BUILD_DIR  the build folder (default: build/)
 #              KASTO_WERROR     ON: warnings are errors (default OFF)
 #              KASTO_SANITIZE   sanitizers, e.g. address,undefined (default none)
@@ -24,6 +24,8 @@ for arg in "$@"; do
     --no-build) do_build=0 ;;
     --screenshot-tools) packages+=(xvfb x11-utils xdotool imagemagick fonts-dejavu-core) ;;
     --tidy-tools) packages+=(clang-tidy) ;;
+    # Clang with libFuzzer and the sanitizer runtimes, llvm-symbolizer for readable stacks.
+    --fuzz-tools) packages+=(clang-14 libclang-rt-14-dev llvm-14) ;;
     *) echo "setup.sh: unbekannte Option $arg" >&2; exit 2 ;;
   esac
 done

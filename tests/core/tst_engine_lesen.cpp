@@ -68,6 +68,8 @@ private slots:
         QTest::newRow("absolute backslash") << u"\\etc\\passwd"_s << QString();
         QTest::newRow("drive") << u"C:\\b.txt"_s << QString();
         QTest::newRow("drive relative") << u"c:b.txt"_s << QString();
+        QTest::newRow("drive behind a dot part") << u"./C:/Windows/win.ini"_s << QString();
+        QTest::newRow("drive relative behind a dot part") << u".\\\\c:b.txt"_s << QString();
         QTest::newRow("dots in a name are fine") << u"a/..b/c..txt"_s << u"a/..b/c..txt"_s;
         QTest::newRow("nothing left") << u"./"_s << QString();
     }
@@ -252,6 +254,9 @@ private slots:
         QTest::newRow("truncated") << u"cut"_s << false << u"d.zip"_s;
         QTest::newRow("not a zip") << u"text"_s << false << u"kein ZIP-Archiv"_s;
         QTest::newRow("missing") << u"missing"_s << false << u"nicht gefunden"_s;
+        // Flagged with strong encryption, which libzip cannot read (and, asked to, leaks memory:
+        // the sanitizer build fails on that).
+        QTest::newRow("unknown encryption") << u"strong"_s << true << u"x.txt"_s;
     }
     void damaged()
     {
@@ -269,6 +274,14 @@ private slots:
             bytes.truncate(bytes.size() / 2);
         else if (art == u"text"_s)
             bytes = "Dies ist kein Archiv, nur Text.\n";
+        else if (art == u"strong"_s) {
+            // Encrypted (bit 0) and strong encryption (bit 6), in the local and the central header.
+            for (const QByteArray &sig : {QByteArray("PK\x03\x04"), QByteArray("PK\x01\x02")}) {
+                const qsizetype at = bytes.indexOf(sig);
+                QVERIFY(at >= 0);
+                bytes[at + (sig[2] == 3 ? 6 : 8)] = char(bytes[at + (sig[2] == 3 ? 6 : 8)] | 0x41);
+            }
+        }
         QVERIFY(testutil::writeFile(zip, bytes));
         if (art == u"missing"_s)
             QFile::remove(zip);
@@ -278,6 +291,9 @@ private slots:
         UnzipComponent u;
         Mitschnitt m(u);
         u.ueberschreibenFrage = [](const QString &) { return Ueberschreiben::Ja; };
+        u.passwortFrage = [](const kasto::engine::LesePasswortFrage &) {
+            return kasto::engine::LesePasswortAntwort{false, u"geheim"_s};
+        };
         u.setZipFile(zip);
         QCOMPARE(u.ListArchive(), listbar);
         if (!listbar)

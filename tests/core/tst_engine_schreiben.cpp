@@ -138,6 +138,13 @@ private slots:
         QTest::newRow("whole text") << u"a.txt.bak"_s << u"*.txt"_s << false;
         QTest::newRow("regex characters are literal") << u"a+b(1).txt"_s << u"a+b(?).txt"_s << true;
         QTest::newRow("regex characters do not match others") << u"aab.txt"_s << u"a+b.txt"_s << false;
+        QTest::newRow("character beyond the BMP") << u"\U0001F600 bild.txt"_s << u"\U0001F600*.txt"_s << true;
+        QTest::newRow("question mark takes it whole") << u"\U0001F600.txt"_s << u"?.txt"_s << true;
+        QTest::newRow("many stars") << u"a**************(*,b"_s << u"a**************(*,b"_s << true;
+        QTest::newRow("many stars, no match") << QString(60, u'a') << u"*a*a*a*a*a*a*a*a*a*a*a*a*b"_s << false;
+        QTest::newRow("star takes nothing") << u"ab"_s << u"a*b*"_s << true;
+        QTest::newRow("umlauts ignore case") << u"ÄPFEL.TXT"_s << u"äpfel.*"_s << true;
+        QTest::newRow("NUL before a digit") << u"a"_s + QChar(0) + u"0b"_s << u"a"_s + QChar(0) + u"0?"_s << true;
     }
     void muster()
     {

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <limits>
+
 using namespace Qt::StringLiterals;
 using namespace kasto::splitter;
 
@@ -109,6 +111,13 @@ private slots:
                                        << (u"3"_s + t + u"000"_s + t + u"000 = 2930 KB"_s);
         QTest::newRow("past 4 GiB") << qint64(5000000000) << (u"5"_s + t + u"000"_s + t + u"000"_s + t + u"000"_s)
                                     << (u"5"_s + t + u"000"_s + t + u"000"_s + t + u"000 = 4882813 KB"_s);
+        const QString groesste = QStringList{u"9"_s, u"223"_s, u"372"_s, u"036"_s, u"854"_s, u"775"_s, u"807"_s}.join(
+            t);
+        const QString kleinste = QStringList{u"-9"_s, u"223"_s, u"372"_s, u"036"_s, u"854"_s, u"775"_s, u"808"_s}.join(
+            t);
+        QTest::newRow("largest") << std::numeric_limits<qint64>::max() << groesste
+                                 << groesste + u" = 9007199254740992 KB"_s;
+        QTest::newRow("smallest") << std::numeric_limits<qint64>::min() << kleinste << kleinste + u" = 0 KB"_s;
     }
 
     void zahlen()

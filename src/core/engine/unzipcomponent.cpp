@@ -534,6 +534,9 @@ EintragErgebnis UnzipComponent::Lauf::lies(const Eintrag &e)
     if (!e.verschluesselt && e.st.comp_method == ZIP_CM_STORE && e.gepackt != e.size)
         return lesefehler(e, Grund::Groesse,
                           e.gepackt > e.size ? texte::grundZuLang(e.size) : texte::grundZuKurz(e.gepackt, e.size));
+    // libzip (1.9) would answer the same, but leak the layers it had built for the entry.
+    if (e.verschluesselt && !zip_encryption_method_supported(e.st.encryption_method, 0))
+        return lesefehler(e, grundVonZip(ZIP_ER_ENCRNOTSUPP), grund(ZIP_ER_ENCRNOTSUPP), ZIP_ER_ENCRNOTSUPP);
     zip_file_t *zf = e.verschluesselt ? zip_fopen_index_encrypted(m_za, e.index, 0, m_passwort.constData())
                                       : zip_fopen_index(m_za, e.index, 0);
     ZielDatei out(e.ziel);

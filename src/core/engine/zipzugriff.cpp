@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 
 #include <nettle/hmac.h>
 #include <nettle/pbkdf2.h>
@@ -168,6 +167,11 @@ namespace {
 
 constexpr zip_uint32_t dosOrdnerBit = 0x10;
 
+bool mitLaufwerk(const QString &pfad)
+{
+    return pfad.size() >= 2 && pfad.at(1) == u':' && pfad.at(0).isLetter();
+}
+
 } // namespace
 
 Art eintragArt(zip_t *za, zip_uint64_t index)
@@ -220,7 +224,7 @@ Zielpfad zielpfad(const QString &entryName)
         return {{}, NamensMangel::NurPunkte};
     if (n.startsWith(u'/'))
         return {{}, NamensMangel::Absolut};
-    if (n.size() >= 2 && n.at(1) == u':' && n.at(0).isLetter())
+    if (mitLaufwerk(n))
         return {{}, NamensMangel::Laufwerk};
     QStringList teile;
     for (const QString &t : alle) {
@@ -229,7 +233,11 @@ Zielpfad zielpfad(const QString &entryName)
         if (t != u"."_s)
             teile << t;
     }
-    return {teile.join(u'/'), NamensMangel::Keiner};
+    // "./C:/x" starts with a drive once its "." is gone.
+    const QString pfad = teile.join(u'/');
+    if (mitLaufwerk(pfad))
+        return {{}, NamensMangel::Laufwerk};
+    return {pfad, NamensMangel::Keiner};
 }
 
 QString sichererPfad(const QString &entryName)
@@ -259,28 +267,55 @@ QString speicherName(const QString &filePath, bool noPaths)
 
 namespace {
 
-QRegularExpression alsRegex(const QString &muster, Qt::CaseSensitivity cs)
+constexpr uint kStern = '*';
+constexpr uint kFrage = '?';
+
+// The text as code points, folded where case does not count.
+QList<uint> zeichen(const QString &text, Qt::CaseSensitivity cs)
 {
-    QString rx;
-    for (const QChar c : muster) {
-        if (c == u'*')
-            rx += u".*"_s;
-        else if (c == u'?')
-            rx += u'.';
-        else
-            rx += QRegularExpression::escape(QString(c));
+    QList<uint> z = text.toUcs4();
+    if (cs == Qt::CaseInsensitive) {
+        for (uint &c : z)
+            c = QChar::toCaseFolded(char32_t(c));
     }
-    return QRegularExpression(QRegularExpression::anchoredPattern(rx),
-                              QRegularExpression::DotMatchesEverythingOption
-                                  | (cs == Qt::CaseInsensitive ? QRegularExpression::CaseInsensitiveOption
-                                                               : QRegularExpression::NoPatternOption));
+    return z;
 }
 
 } // namespace
 
-Muster::Muster(const QString &muster, Qt::CaseSensitivity cs) : m_re(alsRegex(muster, cs)) {}
+Muster::Muster(const QString &muster, Qt::CaseSensitivity cs)
+    : m_zeichen(zeichen(muster, cs))
+    , m_cs(cs)
+{}
 
-bool Muster::passt(const QString &text) const { return m_re.match(text).hasMatch(); }
+// Greedy, going back only to the last "*": at most length of text times length of pattern steps,
+// where a backtracking regular expression gives up (and then reports no match) on "*a*a*a…".
+bool Muster::passt(const QString &text) const
+{
+    const QList<uint> t = zeichen(text, m_cs);
+    const QList<uint> &m = m_zeichen;
+    qsizetype i = 0;
+    qsizetype j = 0;
+    qsizetype stern = -1; // the last "*" passed, and the text position it took over from
+    qsizetype ab = 0;
+    while (i < t.size()) {
+        if (j < m.size() && m[j] == kStern) {
+            stern = j++;
+            ab = i;
+        } else if (j < m.size() && (m[j] == kFrage || m[j] == t[i])) {
+            ++i;
+            ++j;
+        } else if (stern >= 0) {
+            j = stern + 1;
+            i = ++ab;
+        } else {
+            return false;
+        }
+    }
+    while (j < m.size() && m[j] == kStern)
+        ++j;
+    return j == m.size();
+}
 
 bool passtMuster(const QString &text, const QString &muster, Qt::CaseSensitivity cs)
 {

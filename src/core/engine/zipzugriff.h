@@ -5,7 +5,7 @@
 #include "zipformat/zipformat.h"
 
 #include <QFile>
-#include <QRegularExpression>
+#include <QList>
 #include <QString>
 #include <memory>
 #include <zip.h>
@@ -71,8 +71,8 @@ QString sichererPfad(const QString &entryName);
 // Name under which a file is stored: its bare name, or its path without root.
 QString speicherName(const QString &filePath, bool noPaths);
 
-// Wildcard pattern over a whole text: "*" and "?" match every character, "/" too. Built once,
-// tested against many names.
+// Wildcard pattern over a whole text: "*" any run of characters, "?" one character (a code
+// point), "/" included; everything else stands for itself. Built once, tested against many names.
 class Muster
 {
 public:
@@ -80,7 +80,8 @@ public:
     bool passt(const QString &text) const;
 
 private:
-    QRegularExpression m_re;
+    QList<uint> m_zeichen;
+    Qt::CaseSensitivity m_cs;
 };
 bool passtMuster(const QString &text, const QString &muster, Qt::CaseSensitivity cs);
 

@@ -128,7 +128,8 @@ QString zahl(qint64 n)
     if (n == 0)
         return QString();
     const QString sep = anzeigeLocale().groupSeparator();
-    QString ziffern = QString::number(n < 0 ? -n : n);
+    // Unsigned: the negation of the smallest qint64 does not fit.
+    QString ziffern = QString::number(n < 0 ? 0 - quint64(n) : quint64(n));
     for (qsizetype i = ziffern.size() - 3; i > 0; i -= 3)
         ziffern.insert(i, sep);
     return n < 0 ? u"-"_s + ziffern : ziffern;
@@ -136,7 +137,7 @@ QString zahl(qint64 n)
 
 qint64 kByte(qint64 bytes)
 {
-    return bytes <= 0 ? 0 : (bytes + 1023) / 1024;
+    return bytes <= 0 ? 0 : bytes / 1024 + (bytes % 1024 != 0); // bytes + 1023 could overflow
 }
 
 QString groesse(qint64 bytes)

@@ -128,9 +128,11 @@ p=$seeds/pfade
 { le 1 8; printf 'bild[1].png\nbild[1].png'; } > "$p/klammern"
 { le 42 8; printf '1.234.567,5\n'; } > "$p/zahl"
 
-declare -A seedvon=([zipformat]=archive [engine]=archive [pfade]=pfade)
-declare -A dictvon=([zipformat]=zip.dict [engine]=zip.dict [pfade]=pfade.dict)
-declare -A laengevon=([zipformat]=65536 [engine]=65536 [pfade]=1024)
+declare -A seedvon=([zipformat]=archive [engine]=archive [stub]=archive [pfade]=pfade)
+declare -A dictvon=([zipformat]=zip.dict [engine]=zip.dict [stub]=zip.dict [pfade]=pfade.dict)
+declare -A laengevon=([zipformat]=65536 [engine]=65536 [stub]=65536 [pfade]=1024)
+# The stub prints a line per entry: kept out of the log.
+declare -A extravon=([stub]=-close_fd_mask=3)
 
 # ---------------------------------------------------------------- runs
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
@@ -145,6 +147,7 @@ for t in "${targets[@]}"; do
   opts=(-max_total_time="$seconds" -print_final_stats=1 -timeout=30 -rss_limit_mb=3072
         -max_len="${laengevon[$t]:-4096}" -artifact_prefix="$build/crashes/$t/")
   [ -n "${dictvon[$t]:-}" ] && opts+=(-dict="$here/fuzz/${dictvon[$t]}")
+  [ -n "${extravon[$t]:-}" ] && opts+=("${extravon[$t]}")
   dirs=("$corpus/$t")
   [ -n "${seedvon[$t]:-}" ] && dirs+=("$seeds/${seedvon[$t]}")
   before=$(find "$build/crashes/$t" -type f | wc -l)

@@ -173,6 +173,18 @@ private slots:
         }
     }
 
+    // An empty archive behind leading bytes (the self-extractor of an empty archive) lists as empty.
+    void leeresArchivMitVorspann()
+    {
+        QTemporaryDir tmp;
+        const QString zip = tmp.filePath(u"leer.run"_s);
+        QVERIFY(testutil::writeFile(zip, testutil::randomBytes(5000, 8) + rohzip::archiv({})));
+        UnzipComponent u;
+        u.setZipFile(zip);
+        QVERIFY2(u.ListArchive(), qPrintable(u.ergebnis().text));
+        QCOMPARE(u.ergebnis().erledigt, 0);
+    }
+
     // An entry gives exactly the bytes it declares; more or fewer is damage, tested or extracted,
     // and no file of it stays. The entries around it come out.
     void groessen_data()

@@ -37,6 +37,9 @@ QString verzeichnisPruefen(const QString &path, qint64 vorspann, zip_t *za)
         return texte::grundNichtLesbar();
     const zf::EndeErgebnis fund = endeInDatei(f);
     const zip_int64_t anzahl = zip_get_num_entries(za, 0);
+    // An empty archive has nothing to overlap; libzip reads one behind leading bytes as it is.
+    if (anzahl == 0 && fund.fehler == zf::Fehler::Keiner && fund.ende.anzahl == 0)
+        return {};
     // libzip and this reader must see the same directory; where they do not, nobody can say
     // which entries the archive holds.
     if (fund.fehler != zf::Fehler::Keiner || fund.ende.vorspann != uint64_t(vorspann)

@@ -2,33 +2,7 @@
 
 #include "testutil.h"
 
-#include <zlib.h>
-
 namespace testutil {
-
-QByteArray le(quint64 v, int n)
-{
-    QByteArray b;
-    for (int i = 0; i < n; ++i)
-        b += char(v >> (8 * i));
-    return b;
-}
-
-QByteArray rohDeflate(const QByteArray &daten)
-{
-    z_stream z{};
-    if (deflateInit2(&z, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        return {};
-    QByteArray aus(qsizetype(deflateBound(&z, uLong(daten.size()))), Qt::Uninitialized);
-    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(daten.constData()));
-    z.avail_in = uInt(daten.size());
-    z.next_out = reinterpret_cast<Bytef *>(aus.data());
-    z.avail_out = uInt(aus.size());
-    const bool ok = deflate(&z, Z_FINISH) == Z_STREAM_END;
-    aus.resize(qsizetype(z.total_out));
-    deflateEnd(&z);
-    return ok ? aus : QByteArray();
-}
 
 RohEintrag gespeichert(const QByteArray &name, const QByteArray &inhalt)
 {
@@ -63,8 +37,7 @@ QByteArray rohesZip(const QList<RohEintrag> &eintraege, const QByteArray &kommen
     QByteArray zip, cd;
     QList<quint64> lokal;
     for (const RohEintrag &e : eintraege) {
-        const auto crc = quint32(
-            crc32(0, reinterpret_cast<const Bytef *>(e.inhalt.constData()), uInt(e.inhalt.size())));
+        const quint32 crc = rohzip::crc32(e.inhalt);
         const quint64 komp = e.kompGroesse < 0 ? quint64(e.daten.size()) : quint64(e.kompGroesse);
         const QByteArray kopf = le(20, 2) + le(0x0800, 2) + le(e.methode, 2) + le(dosZeit, 2) + le(dosDatum, 2)
                                 + le(crc, 4) + le(qMin(komp, kVoll), 4) + le(qMin(e.groesse, kVoll), 4)

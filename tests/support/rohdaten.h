@@ -2,15 +2,16 @@
 // ZIP archives made byte by byte, for the faults no archiver writes: sizes that lie, entries
 // sharing one local header, names and kinds of other systems, broken end records.
 
+#include "rohzip.h"
+
 #include <QByteArray>
 #include <QList>
 
 namespace testutil {
 
-// Little-endian number of `n` bytes.
-QByteArray le(quint64 v, int n);
-// Raw deflate (as in a ZIP entry) of `daten`.
-QByteArray rohDeflate(const QByteArray &daten);
+// Little-endian numbers and raw deflate come from the engine tests' builder.
+using rohzip::le;
+inline QByteArray rohDeflate(const QByteArray &daten) { return rohzip::deflate(daten); }
 
 // One entry: a local header with its data and a central header.
 struct RohEintrag {

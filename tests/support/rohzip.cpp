@@ -20,16 +20,17 @@ quint32 crc32(const QByteArray &inhalt)
 QByteArray deflate(const QByteArray &inhalt)
 {
     z_stream z{};
-    deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+    if (deflateInit2(&z, 9, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+        return {};
     QByteArray out(qsizetype(deflateBound(&z, uLong(inhalt.size()))), Qt::Uninitialized);
     z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(inhalt.constData()));
     z.avail_in = uInt(inhalt.size());
     z.next_out = reinterpret_cast<Bytef *>(out.data());
     z.avail_out = uInt(out.size());
-    ::deflate(&z, Z_FINISH);
+    const bool ok = ::deflate(&z, Z_FINISH) == Z_STREAM_END;
     out.truncate(qsizetype(z.total_out));
     deflateEnd(&z);
-    return out;
+    return ok ? out : QByteArray();
 }
 
 Eintrag gespeichert(const QByteArray &name, const QByteArray &inhalt)

@@ -75,10 +75,9 @@ Archivlage archivLage(const QString &pfad)
         lage.grund = engine::grund(code);
         return lage;
     }
-    // An empty archive has no offsets to agree on: libzip reads it from the start of the file,
-    // the end record search behind the leading bytes, and the latter is what the stub sees.
-    if (zip_get_num_entries(za.get(), 0) > 0)
-        lage.grund = engine::verzeichnisPruefen(pfad, lage.anfang, za.get());
+    lage.grund = engine::verzeichnisPruefen(pfad, lage.anfang, za.get());
+    // The leading bytes as the stub sees them: libzip reads an empty archive from the start of
+    // the file, the end record search behind the leading bytes.
     QFile f(pfad);
     const zipformat::EndeErgebnis fund = f.open(QIODevice::ReadOnly) ? engine::endeInDatei(f)
                                                                      : zipformat::EndeErgebnis{};

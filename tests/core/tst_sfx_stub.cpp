@@ -599,6 +599,9 @@ private slots:
         QTest::newRow("a later link would turn an earlier one outward")
             << rohesZip({rohLink("sub/b", "c/../../x"), rohLink("sub/c", ".")}) << aus << 1
             << u"sub/c: symbolischer Link auf . führt"_s << QStringList{u"sub/"_s, u"sub/b -> c/../../x"_s};
+        QTest::newRow("links in a loop") << rohesZip({rohLink("a", "b"), rohLink("b", "a")}) << aus << 1
+                                         << u"b: symbolischer Link auf a endet in einer Schleife von Links"_s
+                                         << QStringList{u"a -> b"_s};
         QTest::newRow("entry behind a link of the archive")
             << rohesZip({rohLink("l", "sub"), gespeichert("sub/a", "a"), gespeichert("l/x.txt", "durch den Link")})
             << aus << 1 << u"l/x.txt: symbolischer Link im Pfad"_s

@@ -517,6 +517,11 @@ private slots:
             << mitZip64Ende(einfach, 49, ~quint64(0) - 20) << aus << 1 << u"beschädigt"_s << QStringList();
         QTest::newRow("bytes after the end record")
             << einfach + QByteArray(3000, 'x') << aus << 0 << u"1 Dateien entpackt"_s << QStringList{u"gut.txt=gut"_s};
+        // The directory lies before the last 64 KiB the end record search reads: the stub looks in its file.
+        const QByteArray zufall = testutil::randomBytes(100000, 6);
+        QTest::newRow("bytes after a large archive") << rohesZip({gespeichert("zufall.bin", zufall)}) + QByteArray(3000, 'x')
+                                                     << aus << 0 << u"1 Dateien entpackt"_s
+                                                     << zeilen({{u"zufall.bin"_s, zufall}});
         QTest::newRow("an archive in the comment is not the archive")
             << rohesZip({gut}, rohesZip({gespeichert("versteckt.txt", "falsch")})) << aus << 0 << u"entpacke: gut.txt"_s
             << QStringList{u"gut.txt=gut"_s};

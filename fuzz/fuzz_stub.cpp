@@ -1,6 +1,7 @@
 // libFuzzer target: the self-extractor's reader and extractor (src/stub) over arbitrary bytes.
-// Each input is written to a file and run the way the stub runs its own file: listed, tested and
-// extracted with -y into a fresh folder below a temporary folder, which is emptied afterwards.
+// Each input is written to a file (half of them behind leading bytes, as behind the stub) and run
+// the way the stub runs its own file: listed, tested and extracted with -y into a fresh folder
+// below a temporary folder, which is emptied afterwards.
 // Beyond the sanitizers it checks what the stub promises: nothing appears beside the target
 // folder, and no link in it leads outside.
 //
@@ -92,8 +93,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *daten, size_t groesse)
 {
     const std::string archiv = g_ordner + "/archiv.sfx";
     const std::string ziel = g_ordner + "/ziel";
+    // Inputs of odd length stand behind leading bytes longer than the end record search reads,
+    // as an archive behind the real stub does.
+    static const std::string vorspann(70000, '\0');
     FILE *f = std::fopen(archiv.c_str(), "wb");
-    if (!f || std::fwrite(daten, 1, groesse, f) != groesse || std::fclose(f) != 0)
+    if (!f || (groesse % 2 == 1 && std::fwrite(vorspann.data(), 1, vorspann.size(), f) != vorspann.size())
+        || std::fwrite(daten, 1, groesse, f) != groesse || std::fclose(f) != 0)
         std::abort();
     sfxLauf({"-l"}, archiv);
     sfxLauf({"-t", "-p", "passwort"}, archiv);

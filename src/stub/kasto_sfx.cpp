@@ -370,19 +370,20 @@ bool linkUnter(const Lauf &l, const std::string &rel, std::string &text)
     return sfx::art(pfad) == Art::Link && sfx::linkLesen(pfad, text);
 }
 
+enum class Weg { Innen, Hinaus, Schleife };
+
 // Follows `text` from the folder `stapel` (its parts below the target) the way the system
 // resolves a link: links met on the way are followed, and ".." goes up from where they led.
-// False when the way leaves the target folder, starts at the root or does not end.
-bool bleibtInnen(Lauf &l, std::vector<std::string> &stapel, const std::string &text, unsigned &spruenge)
+Weg wegVon(Lauf &l, std::vector<std::string> &stapel, const std::string &text, unsigned &spruenge)
 {
     if (text.empty() || text[0] == '/')
-        return false;
+        return Weg::Hinaus;
     for (const std::string &teil : teileVon(text)) {
         if (teil.empty() || teil == ".")
             continue;
         if (teil == "..") {
             if (stapel.empty())
-                return false;
+                return Weg::Hinaus;
             stapel.pop_back();
             continue;
         }
@@ -393,31 +394,30 @@ bool bleibtInnen(Lauf &l, std::vector<std::string> &stapel, const std::string &t
         if (linkUnter(l, rel, weiter)) {
             // As many links in a row as Linux follows
             if (++spruenge > 40)
-                return false;
+                return Weg::Schleife;
             stapel.pop_back();
-            if (!bleibtInnen(l, stapel, weiter, spruenge))
-                return false;
+            if (const Weg w = wegVon(l, stapel, weiter, spruenge); w != Weg::Innen)
+                return w;
         }
     }
-    return true;
+    return Weg::Innen;
 }
 
-// Whether the link `rel` (already in l.links) and, where it stands on the way of others, every
-// link of this run still lead to a place inside the target.
-bool linksInnen(Lauf &l, const std::string &rel)
+// Where the link `rel` (already in l.links) leads and, where it stands on the way of others,
+// whether every link of this run still leads to a place inside the target.
+Weg linksInnen(Lauf &l, const std::string &rel)
 {
     const bool alle = l.besucht.count(rel) > 0;
-    const auto links = l.links;
-    for (const auto &[pfad, text] : links) {
+    for (const auto &[pfad, text] : l.links) {
         if (!alle && pfad != rel)
             continue;
         std::vector<std::string> stapel = teileVon(pfad);
         stapel.pop_back();
         unsigned spruenge = 0;
-        if (!bleibtInnen(l, stapel, text, spruenge))
-            return false;
+        if (const Weg w = wegVon(l, stapel, text, spruenge); w != Weg::Innen)
+            return w;
     }
-    return true;
+    return Weg::Innen;
 }
 
 // A symbolic link is made only when it and every link before it lead to a place inside the
@@ -443,10 +443,10 @@ void linkEntpacken(Lauf &l, const Eintrag &e, const std::vector<std::string> &te
         return;
     const std::string rel = pfadVon(teile, teile.size());
     l.links[rel] = text;
-    if (!linksInnen(l, rel)) {
+    if (const Weg w = linksInnen(l, rel); w != Weg::Innen) {
         l.links.erase(rel);
-        fehlschlag(l, "%s: symbolischer Link auf %s führt aus dem Zielordner hinaus, nicht entpackt.", name.c_str(),
-                   anzeigeName(text).c_str());
+        fehlschlag(l, "%s: symbolischer Link auf %s %s, nicht entpackt.", name.c_str(), anzeigeName(text).c_str(),
+                   w == Weg::Schleife ? "endet in einer Schleife von Links" : "führt aus dem Zielordner hinaus");
         return;
     }
     meldung("entpacke: %s -> %s", name.c_str(), anzeigeName(text).c_str());

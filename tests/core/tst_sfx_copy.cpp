@@ -127,6 +127,8 @@ private slots:
         QTest::newRow("ZIP: empty file") << true << u"leer"_s << u"neu"_s << keinZip;
         QTest::newRow("ZIP: overlapping entries") << true << u"bombe"_s << u"neu"_s << u"überlappen sich"_s;
         QTest::newRow("ZIP: cut before its end record") << true << u"zip gekuerzt"_s << u"neu"_s << keinZip;
+        QTest::newRow("ZIP: ZIP64 directory size wraps around") << true << u"zip64 verdreht"_s << u"neu"_s
+                                                                << u"(Archiv beschädigt oder abgeschnitten)"_s;
         QTest::newRow("SFX: stub without an archive") << false << u"sfx"_s << u"neu"_s << u"Hinter dem Stub von"_s;
         QTest::newRow("SFX: stub and an archive with overlapping entries")
             << false << u"sfx bombe"_s << u"alt"_s << u"überlappen sich"_s;
@@ -155,6 +157,8 @@ private slots:
             inhalt.clear();
         else if (quelle == u"zip gekuerzt"_s)
             inhalt = testutil::zipMitGroesse(5000).chopped(10);
+        else if (quelle == u"zip64 verdreht"_s)
+            inhalt = testutil::mitZip64Ende(testutil::zipMitGroesse(500), ~quint64(0) - 15, 32);
         else if (quelle.endsWith(u"bombe"_s)) {
             testutil::RohEintrag zweitesMal = testutil::gespeichert("b", "a");
             zweitesMal.lokalVon = 0;

@@ -212,16 +212,6 @@ bool steuerzeichenFrei(const QByteArray &ausgabe)
                         [](char c) { return (uchar(c) < 0x20 && c != '\n') || uchar(c) == 0x7F; });
 }
 
-// A ZIP64 end record and locator in front of the end record, with these directory numbers.
-QByteArray mitZip64Ende(const QByteArray &zip, quint64 cdGroesse, quint64 cdOffset)
-{
-    using testutil::le;
-    const QByteArray ohneEnde = zip.left(zip.lastIndexOf("PK\5\6"));
-    const quint64 pos = quint64(ohneEnde.size());
-    return ohneEnde + "PK\6\6" + le(44, 8) + le(45, 2) + le(45, 2) + le(0, 8) + le(1, 8) + le(1, 8) + le(cdGroesse, 8)
-           + le(cdOffset, 8) + "PK\6\7" + le(0, 4) + le(pos, 8) + le(1, 4) + "PK\5\6" + le(0, 4) + le(0xFFFF, 2)
-           + le(0xFFFF, 2) + le(0xFFFFFFFF, 4) + le(0xFFFFFFFF, 4) + le(0, 2);
-}
 
 } // namespace
 
@@ -512,11 +502,16 @@ private slots:
         const QByteArray einfach = rohesZip({gut});
 
         QTest::newRow("ZIP64 end: directory size wraps around")
-            << mitZip64Ende(einfach, ~quint64(0) - 15, 32) << liste << 1 << u"beschädigt"_s << QStringList();
+            << testutil::mitZip64Ende(einfach, ~quint64(0) - 15, 32) << liste << 1 << u"beschädigt"_s << QStringList();
         QTest::newRow("ZIP64 end: directory offset wraps around")
-            << mitZip64Ende(einfach, 49, ~quint64(0) - 20) << aus << 1 << u"beschädigt"_s << QStringList();
+            << testutil::mitZip64Ende(einfach, 49, ~quint64(0) - 20) << aus << 1 << u"beschädigt"_s << QStringList();
         QTest::newRow("bytes after the end record")
             << einfach + QByteArray(3000, 'x') << aus << 0 << u"1 Dateien entpackt"_s << QStringList{u"gut.txt=gut"_s};
+        // The directory lies before the last 64 KiB the end record search reads: the stub looks in its file.
+        const QByteArray zufall = testutil::randomBytes(100000, 6);
+        QTest::newRow("bytes after a large archive") << rohesZip({gespeichert("zufall.bin", zufall)}) + QByteArray(3000, 'x')
+                                                     << aus << 0 << u"1 Dateien entpackt"_s
+                                                     << zeilen({{u"zufall.bin"_s, zufall}});
         QTest::newRow("an archive in the comment is not the archive")
             << rohesZip({gut}, rohesZip({gespeichert("versteckt.txt", "falsch")})) << aus << 0 << u"entpacke: gut.txt"_s
             << QStringList{u"gut.txt=gut"_s};
@@ -599,6 +594,9 @@ private slots:
         QTest::newRow("a later link would turn an earlier one outward")
             << rohesZip({rohLink("sub/b", "c/../../x"), rohLink("sub/c", ".")}) << aus << 1
             << u"sub/c: symbolischer Link auf . führt"_s << QStringList{u"sub/"_s, u"sub/b -> c/../../x"_s};
+        QTest::newRow("links in a loop") << rohesZip({rohLink("a", "b"), rohLink("b", "a")}) << aus << 1
+                                         << u"b: symbolischer Link auf a endet in einer Schleife von Links"_s
+                                         << QStringList{u"a -> b"_s};
         QTest::newRow("entry behind a link of the archive")
             << rohesZip({rohLink("l", "sub"), gespeichert("sub/a", "a"), gespeichert("l/x.txt", "durch den Link")})
             << aus << 1 << u"l/x.txt: symbolischer Link im Pfad"_s

@@ -65,6 +65,15 @@ QByteArray rohesZip(const QList<RohEintrag> &eintraege, const QByteArray &kommen
            + le(quint64(kommentar.size()), 2) + kommentar;
 }
 
+QByteArray mitZip64Ende(const QByteArray &zip, quint64 cdGroesse, quint64 cdOffset)
+{
+    const QByteArray ohneEnde = zip.left(zip.lastIndexOf("PK\5\6"));
+    const quint64 pos = quint64(ohneEnde.size());
+    return ohneEnde + "PK\6\6" + le(44, 8) + le(45, 2) + le(45, 2) + le(0, 8) + le(1, 8) + le(1, 8) + le(cdGroesse, 8)
+           + le(cdOffset, 8) + "PK\6\7" + le(0, 4) + le(pos, 8) + le(1, 4) + "PK\5\6" + le(0, 4) + le(0xFFFF, 2)
+           + le(0xFFFF, 2) + le(0xFFFFFFFF, 4) + le(0xFFFFFFFF, 4) + le(0, 2);
+}
+
 QByteArray zipMitGroesse(qsizetype groesse, quint32 seed)
 {
     // local header 30 + 5, central header 46 + 5, end record 22

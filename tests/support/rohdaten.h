@@ -35,6 +35,9 @@ RohEintrag rohLink(const QByteArray &name, const QByteArray &ziel);
 // The entries, their central directory and an end record with `kommentar`. The DOS time of
 // every entry is 15.06.2010 12:00:00.
 QByteArray rohesZip(const QList<RohEintrag> &eintraege, const QByteArray &kommentar = {});
+// `zip` with a ZIP64 end record and locator in front of its end record, which then points to
+// them; the ZIP64 record has these directory numbers (and one entry).
+QByteArray mitZip64Ende(const QByteArray &zip, quint64 cdGroesse, quint64 cdOffset);
 // A ZIP archive of exactly `groesse` bytes (at least 108): one stored entry of random bytes.
 QByteArray zipMitGroesse(qsizetype groesse, quint32 seed = 1);
 

@@ -72,6 +72,10 @@ Archivlage archivLage(const QString &pfad)
     int code = 0;
     const engine::ZipHandle za = engine::oeffneLesend(pfad, &lage.anfang, &code);
     if (!za) {
+        // libzip seeking or reading beyond the end of a file that opens is the archive's fault
+        // (a directory whose numbers wrap around), not the disk's.
+        if ((code == ZIP_ER_SEEK || code == ZIP_ER_READ) && QFile(pfad).open(QIODevice::ReadOnly))
+            code = ZIP_ER_INCONS;
         lage.grund = engine::grund(code);
         return lage;
     }

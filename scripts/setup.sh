@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what Kasto needs on Debian 12 (only what is missing), then configures and builds.
 # Idempotent and quiet when everything is there.
-# Usage: scripts/setup.sh [--no-build] [--screenshot-tools] [--tidy-tools] [--fuzz-tools]
+# Usage: scripts/setup.sh [--no-build] [--screenshot-tools] [--tidy-tools] [--fuzz-tools] [--bench-tools]
 # Environment: KASTO_BUILD_DIR  the build folder (default: build/)
 #              KASTO_WERROR     ON: warnings are errors (default OFF)
 #              KASTO_SANITIZE   sanitizers, e.g. address,undefined (default none)
@@ -16,6 +16,7 @@ as_root() { if command -v sudo >/dev/null; then echo "sudo $*"; else echo "su -c
 
 packages=(build-essential cmake ninja-build pkg-config
           qt6-base-dev qt6-svg-dev qt6-translations-l10n libzip-dev zlib1g-dev nettle-dev
+          libdeflate-dev libisal-dev
           g++-mingw-w64-x86-64 libz-mingw-w64-dev
           zip unzip 7zip)
 do_build=1
@@ -24,6 +25,8 @@ for arg in "$@"; do
     --no-build) do_build=0 ;;
     --screenshot-tools) packages+=(xvfb x11-utils xdotool imagemagick fonts-dejavu-core) ;;
     --tidy-tools) packages+=(clang-tidy) ;;
+    # The peers and tools bench/ compares with and measures by.
+    --bench-tools) packages+=(hyperfine libarchive-tools time) ;;
     # Clang with libFuzzer and the sanitizer runtimes, llvm-symbolizer for readable stacks.
     --fuzz-tools) packages+=(clang-14 libclang-rt-14-dev llvm-14) ;;
     *) echo "setup.sh: unbekannte Option $arg" >&2; exit 2 ;;

@@ -1,7 +1,8 @@
 #include "cli.h"
 
+#include "core/common/ortszeit.h"
+
 #include <QCoreApplication>
-#include <QTextStream>
 
 #include <csignal>
 #include <cstdio>
@@ -10,17 +11,24 @@ using namespace Qt::StringLiterals;
 
 namespace kasto::cli {
 
+namespace {
+void zeile(std::FILE *f, const QString &text)
+{
+    const QByteArray b = text.toUtf8();
+    std::fwrite(b.constData(), 1, size_t(b.size()), f);
+    std::fputc('\n', f);
+}
+} // namespace
+
+// Standard output is buffered (a listing of many entries is one write per block, not per line);
+// what was written there goes out before an error, so both keep their order on one terminal.
 void error(const QString &text)
 {
-    QTextStream err(stderr);
-    err << text << '\n';
+    std::fflush(stdout);
+    zeile(stderr, text);
 }
 
-void out(const QString &text)
-{
-    QTextStream o(stdout);
-    o << text << '\n';
-}
+void out(const QString &text) { zeile(stdout, text); }
 
 namespace {
 volatile std::sig_atomic_t s_abbruch = 0;
@@ -70,6 +78,7 @@ static void help()
 
 int main(int argc, char **argv)
 {
+    kasto::ortszeitFesthalten();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(u"kasto-cli"_s);
     using namespace kasto::cli;

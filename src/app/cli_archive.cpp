@@ -164,8 +164,9 @@ int cmdList(const Command &c, const QStringList &args)
     QObject::connect(&u, &UnzipComponent::FileInfo,
                      [](qint64 size, qint64 packed, int ratio, int month, int day, int year, int hour, int minute,
                         const QString &name, const QString &path) {
-                         out(u"%1\t%2\t%3\t%4%\t%5"_s.arg(path + name).arg(size).arg(packed).arg(ratio)
-                                 .arg(kasto::datumText(day, month, year, hour, minute)));
+                         // Put together, not .arg(): a "%2" in a name would be taken for a place.
+                         out(path + name + u'\t' + QString::number(size) + u'\t' + QString::number(packed) + u'\t'
+                             + QString::number(ratio) + u"%\t"_s + kasto::datumText(day, month, year, hour, minute));
                      });
     u.setZipFile(o.frei.at(0));
     u.ListArchive();

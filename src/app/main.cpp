@@ -1,3 +1,4 @@
+#include "core/common/ortszeit.h"
 #include "gui/main/frmunzip.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@ using namespace Qt::StringLiterals;
 
 int main(int argc, char **argv)
 {
+    kasto::ortszeitFesthalten();
     // A file past the allowed size (ulimit -f) is a write error to report, not the end.
     std::signal(SIGXFSZ, SIG_IGN);
     QApplication app(argc, argv);

@@ -50,7 +50,8 @@ private slots:
         const time_t t = time_t(QDateTime(QDate(2004, 3, 5), QTime(14, 7)).toSecsSinceEpoch());
         QVERIFY(baueArchiv(pfad(u"gut.zip"_s), {{"docs/", {}, ZIP_FL_ENC_UTF_8, t},
                                                  {"docs/a.txt", "hallo", ZIP_FL_ENC_UTF_8, t},
-                                                 {"b.txt", bInhalt(), ZIP_FL_ENC_UTF_8, t}}));
+                                                 {"b.txt", bInhalt(), ZIP_FL_ENC_UTF_8, t},
+                                                 {"docs/100%2 %1.txt", "p", ZIP_FL_ENC_UTF_8, t}}));
         QVERIFY(baueArchiv(pfad(u"boese.zip"_s), {{"../draussen.txt", "x"}, {"drin.txt", "y"}}));
         QByteArray kaputt = testutil::readFile(pfad(u"gut.zip"_s));
         const qsizetype at = kaputt.indexOf("b.txt") + 500; // inside b.txt's data
@@ -78,6 +79,8 @@ private slots:
                                    << u"\t05.03.2004  14:07\n"_s << QString();
         QTest::newRow("list ratio") << QStringList{u"list"_s, u"@/gut.zip"_s} << QString() << 0
                                     << u"b.txt\t6000\t"_s << QString();
+        QTest::newRow("list name with percent signs") << QStringList{u"list"_s, u"@/gut.zip"_s} << QString() << 0
+                                                      << u"\ndocs/100%2 %1.txt\t1\t1\t0%\t05.03.2004  14:07\n"_s << QString();
         QTest::newRow("list no archive") << QStringList{u"list"_s} << QString() << 2 << QString() << u"Aufruf"_s;
         QTest::newRow("unknown option") << QStringList{u"test"_s, u"@/gut.zip"_s, u"--gibts-nicht"_s} << QString() << 2
                                         << QString() << u"Aufruf"_s;

@@ -1,5 +1,11 @@
 // The texts of an entry row: date with century, padded sizes, ratio with "%".
+#include "core/common/ortszeit.h"
 #include "core/common/zeilentext.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <ctime>
 
 #include <QTest>
 
@@ -12,19 +18,59 @@ class tst_Zeilentext : public QObject
 private slots:
     void datum_data()
     {
-        QTest::addColumn<int>("year");
+        QTest::addColumn<QList<int>>("felder"); // day, month, year, hour, minute
         QTest::addColumn<QString>("date");
-        QTest::newRow("99") << 99 << u"05.03.1999  14:07"_s;
-        QTest::newRow("80") << 80 << u"05.03.1980  14:07"_s;
-        QTest::newRow("79") << 79 << u"05.03.2079  14:07"_s;
-        QTest::newRow("4") << 4 << u"05.03.2004  14:07"_s;
-        QTest::newRow("0") << 0 << u"05.03.2000  14:07"_s;
+        QTest::newRow("99") << QList{5, 3, 99, 14, 7} << u"05.03.1999  14:07"_s;
+        QTest::newRow("80") << QList{5, 3, 80, 14, 7} << u"05.03.1980  14:07"_s;
+        QTest::newRow("79") << QList{5, 3, 79, 14, 7} << u"05.03.2079  14:07"_s;
+        QTest::newRow("4") << QList{5, 3, 4, 14, 7} << u"05.03.2004  14:07"_s;
+        QTest::newRow("0") << QList{5, 3, 0, 14, 7} << u"05.03.2000  14:07"_s;
+        QTest::newRow("every field two digits") << QList{31, 12, 98, 23, 59} << u"31.12.1998  23:59"_s;
+        QTest::newRow("all zero (no valid date)") << QList{0, 0, 0, 0, 0} << u"00.00.2000  00:00"_s;
+        QTest::newRow("a year past two digits, in full") << QList{1, 2, 100, 3, 4} << u"01.02.19100  03:04"_s;
     }
     void datum()
     {
-        QFETCH(int, year);
+        QFETCH(QList<int>, felder);
         QFETCH(QString, date);
-        QCOMPARE(kasto::datumText(5, 3, year, 14, 7), date);
+        QCOMPARE(kasto::datumText(felder[0], felder[1], felder[2], felder[3], felder[4]), date);
+    }
+
+    // Holding the zone changes no local time, and a zone the user chose stays.
+    void ortszeit()
+    {
+        const QList<qint64> zeiten{0, 1'700'000'000, 1'720'000'000, 2'000'000'000};
+        const auto texte = [&zeiten] {
+            QStringList t;
+            for (qint64 s : zeiten)
+                t << QDateTime::fromSecsSinceEpoch(s).toString(Qt::ISODate);
+            return t;
+        };
+        const QByteArray vorher = qgetenv("TZ");
+        const bool gesetzt = qEnvironmentVariableIsSet("TZ");
+        const auto zurueck = qScopeGuard([&] {
+            if (gesetzt)
+                qputenv("TZ", vorher);
+            else
+                qunsetenv("TZ");
+            tzset();
+        });
+
+        qunsetenv("TZ");
+        tzset();
+        const QStringList ohne = texte();
+        kasto::ortszeitFesthalten();
+        if (QFileInfo::exists(u"/etc/localtime"_s))
+            QCOMPARE(qgetenv("TZ"), QByteArray(":/etc/localtime"));
+        QCOMPARE(texte(), ohne);
+
+        if (!QFileInfo::exists(u"/usr/share/zoneinfo/Europe/Berlin"_s))
+            QSKIP("keine Zeitzonendaten (tzdata): die Zone des Benutzers wird nicht geprüft");
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
+        kasto::ortszeitFesthalten();
+        QCOMPARE(qgetenv("TZ"), QByteArray("Europe/Berlin"));
+        QCOMPARE(QDateTime::fromSecsSinceEpoch(1'720'000'000).toString(Qt::ISODate), u"2024-07-03T11:46:40"_s);
     }
 
     void groesseUndRatio()

@@ -12,9 +12,8 @@ using namespace Qt::StringLiterals;
 namespace kasto::cli {
 
 namespace {
-void zeile(std::FILE *f, const QString &text)
+void zeile(std::FILE *f, const QByteArray &b)
 {
-    const QByteArray b = text.toUtf8();
     std::fwrite(b.constData(), 1, size_t(b.size()), f);
     std::fputc('\n', f);
 }
@@ -25,10 +24,12 @@ void zeile(std::FILE *f, const QString &text)
 void error(const QString &text)
 {
     std::fflush(stdout);
-    zeile(stderr, text);
+    zeile(stderr, text.toUtf8());
 }
 
-void out(const QString &text) { zeile(stdout, text); }
+void out(const QString &text) { zeile(stdout, text.toUtf8()); }
+
+void outUtf8(const QByteArray &text) { zeile(stdout, text); }
 
 namespace {
 volatile std::sig_atomic_t s_abbruch = 0;

@@ -33,6 +33,8 @@ std::function<bool()> abbruchHandler();
 void error(const QString &text);
 // Text on stdout, one line, UTF-8.
 void out(const QString &text);
+// The same for a line already in UTF-8.
+void outUtf8(const QByteArray &zeile);
 // Usage error for a command: prints its synopsis and returns Usage.
 int usage(const Command &cmd);
 

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QTextStream>
 
+#include <array>
+#include <charconv>
 #include <cstdio>
 #include <termios.h>
 #include <unistd.h>
@@ -165,8 +167,31 @@ int cmdList(const Command &c, const QStringList &args)
                      [](qint64 size, qint64 packed, int ratio, int month, int day, int year, int hour, int minute,
                         const QString &name, const QString &path) {
                          // Put together, not .arg(): a "%2" in a name would be taken for a place.
-                         out(path + name + u'\t' + QString::number(size) + u'\t' + QString::number(packed) + u'\t'
-                             + QString::number(ratio) + u"%\t"_s + kasto::datumText(day, month, year, hour, minute));
+                         // One buffer per row: a listing of many entries is mostly this line.
+                         std::array<char, 96> rest; // two 64-bit numbers, a ratio and a date fit
+                         char *z = rest.data();
+                         char *const ende = rest.data() + rest.size();
+                         const auto zeichen = [&](char c) {
+                             if (z < ende)
+                                 *z++ = c;
+                         };
+                         const auto zahl = [&](qint64 v) { z = std::to_chars(z, ende, v).ptr; };
+                         zeichen('\t');
+                         zahl(size);
+                         zeichen('\t');
+                         zahl(packed);
+                         zeichen('\t');
+                         zahl(ratio);
+                         zeichen('%');
+                         zeichen('\t');
+                         for (QChar c : kasto::datumText(day, month, year, hour, minute))
+                             zeichen(char(c.toLatin1()));
+                         const QByteArray p = path.toUtf8();
+                         const QByteArray n = name.toUtf8();
+                         QByteArray zeile;
+                         zeile.reserve(p.size() + n.size() + (z - rest.data()));
+                         zeile.append(p).append(n).append(rest.data(), z - rest.data());
+                         outUtf8(zeile);
                      });
     u.setZipFile(o.frei.at(0));
     u.ListArchive();

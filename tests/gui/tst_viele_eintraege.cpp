@@ -66,6 +66,13 @@ private slots:
         ui.fileAnswers << m_zip;
         w.Command6->click();
         QCOMPARE(w.ListView1->topLevelItemCount(), kAnzahl);
+        // Rows arrive in blocks; still the last entry is the first row, and every row in its place.
+        for (int r = 0; r < kAnzahl; ++r) {
+            const QTreeWidgetItem *z = w.ListView1->topLevelItem(r);
+            const QByteArray erwartet = name(kAnzahl - 1 - r);
+            QVERIFY2((z->text(5) + z->text(0)).toUtf8() == erwartet, erwartet.constData());
+        }
+        QCOMPARE(w.ListView1->topLevelItem(0)->text(2).trimmed(), QString::number(inhalt(kAnzahl - 1).size()));
 
         w.Command9->click();
         QVERIFY2(w.VFunzip2->ergebnis().ok(), qPrintable(w.VFunzip2->ergebnis().text));

@@ -19,6 +19,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <limits>
 #include <optional>
 #include <span>
@@ -726,9 +727,15 @@ bool UnzipComponent::meldeEintrag(zip_t *za, quint64 i)
     int ratio = 0;
     if (size > 0 && packed < size)
         ratio = int(std::lround(100.0 * double(size - packed) / double(size)));
-    const QDateTime t = QDateTime::fromSecsSinceEpoch(qint64(aenderungsZeit(za, i, st)));
-    const QDate d = t.date();
-    emit FileInfo(size, packed, ratio, d.month(), d.day(), d.year() % 100, t.time().hour(), t.time().minute(), name,
+    // Local time straight from the C library: QDateTime costs more than the rest of the row.
+    const time_t zeit = aenderungsZeit(za, i, st);
+    struct tm t = {};
+#if defined(Q_OS_WIN)
+    localtime_s(&t, &zeit);
+#else
+    localtime_r(&zeit, &t);
+#endif
+    emit FileInfo(size, packed, ratio, t.tm_mon + 1, t.tm_mday, (t.tm_year + 1900) % 100, t.tm_hour, t.tm_min, name,
                   path);
     return true;
 }

@@ -7,6 +7,8 @@
 #include <QMainWindow>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -148,6 +150,9 @@ private:
                           int minute, const QString &name, const QString &path);
     void VFunzip_Progress(qint64 current, qint64 total);
     int sortedPlace(const QTreeWidgetItem *row) const;
+    void zeilenEinfuegen(bool alle);
+    // Lists the open archive into the list.
+    void auflisten();
     void setupComponent(UnzipComponent *component);
     void enable(Knopfgruppe group, bool on);
     bool imVorgang(const std::function<void()> &work);
@@ -181,4 +186,5 @@ private:
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     qint64 m_progressScale = 1;
     QPushButton *m_abbrechen = nullptr; // in the status bar while an operation runs
+    std::vector<std::unique_ptr<QTreeWidgetItem>> m_neueZeilen; // listed, not yet in the list
 };

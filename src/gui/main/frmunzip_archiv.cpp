@@ -21,7 +21,10 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <array>
 #include <exception>
+#include <memory>
+#include <optional>
 #include <limits>
 
 using namespace Qt::StringLiterals;
@@ -30,23 +33,101 @@ namespace {
 
 const QString kFertig = u"            *** fertig ***"_s;
 
-// Rows sort by the text of the key column, letters without regard to case.
-int vergleiche(const QTreeWidgetItem &a, const QTreeWidgetItem &b, int column)
-{
-    return a.text(column).compare(b.text(column), Qt::CaseInsensitive);
-}
+enum Spalte { Name = 0, DatumZeit = 1, Original = 2, Komprimiert = 3, Ratio = 4, Pfad = 5 };
 
+// One entry. Its texts are made when the list asks for them (the rows on screen), not for every
+// entry of a large archive while it is listed.
 class EintragZeile : public QTreeWidgetItem
 {
 public:
-    using QTreeWidgetItem::QTreeWidgetItem;
-    bool operator<(const QTreeWidgetItem &other) const override
+    EintragZeile(qint64 size, qint64 packed, int ratio, int month, int day, int year, int hour, int minute,
+                 const QString &name, const QString &path)
+        : m_name(name)
+        , m_pfad(path)
+        , m_original(size)
+        , m_komprimiert(packed)
+        , m_ratio(ratio)
+        , m_datum{day, month, year, hour, minute}
     {
-        return vergleiche(*this, other, treeWidget() ? treeWidget()->sortColumn() : 0) < 0;
+        setCheckState(Name, Qt::Unchecked);
     }
+
+    QVariant data(int column, int role) const override
+    {
+        if (role == Qt::DisplayRole || role == Qt::EditRole) {
+            switch (column) {
+            case Name: return m_name;
+            case DatumZeit: return kasto::datumText(m_datum[0], m_datum[1], m_datum[2], m_datum[3], m_datum[4]);
+            case Original: return kasto::groesseText(m_original);
+            case Komprimiert: return kasto::groesseText(m_komprimiert);
+            case Ratio: return kasto::ratioText(m_ratio);
+            case Pfad: return m_pfad;
+            default: break;
+            }
+        } else if (role == Qt::TextAlignmentRole) {
+            switch (column) {
+            case DatumZeit:
+            case Ratio: return int(Qt::AlignHCenter | Qt::AlignVCenter);
+            case Original:
+            case Komprimiert: return int(Qt::AlignRight | Qt::AlignVCenter);
+            default: break;
+            }
+        }
+        return QTreeWidgetItem::data(column, role);
+    }
+
+    bool operator<(const QTreeWidgetItem &other) const override;
+
+    // Sizes up to ten digits and ratios (0..100) sort by number exactly as their padded texts
+    // sort; the comparison then needs no text. Else the texts decide (nullopt).
+    std::optional<int> zahlVergleich(const EintragZeile &b, int column) const
+    {
+        const auto vergleich = [](qint64 x, qint64 y) { return x < y ? -1 : (x > y ? 1 : 0); };
+        constexpr qint64 zehnStellen = 9'999'999'999;
+        switch (column) {
+        case Original:
+            if (m_original >= 0 && b.m_original >= 0 && m_original <= zehnStellen && b.m_original <= zehnStellen)
+                return vergleich(m_original, b.m_original);
+            break;
+        case Komprimiert:
+            if (m_komprimiert >= 0 && b.m_komprimiert >= 0 && m_komprimiert <= zehnStellen
+                && b.m_komprimiert <= zehnStellen)
+                return vergleich(m_komprimiert, b.m_komprimiert);
+            break;
+        case Ratio:
+            if (m_ratio >= 0 && b.m_ratio >= 0 && m_ratio <= 999 && b.m_ratio <= 999)
+                return vergleich(m_ratio, b.m_ratio);
+            break;
+        default: break;
+        }
+        return std::nullopt;
+    }
+
+private:
+    QString m_name;
+    QString m_pfad;
+    qint64 m_original;
+    qint64 m_komprimiert;
+    int m_ratio;
+    std::array<int, 5> m_datum;
 };
 
-enum Spalte { Name = 0, DatumZeit = 1, Original = 2, Komprimiert = 3, Ratio = 4, Pfad = 5 };
+// Rows sort by the text of the key column, letters without regard to case.
+int vergleiche(const QTreeWidgetItem &a, const QTreeWidgetItem &b, int column)
+{
+    const auto *ea = dynamic_cast<const EintragZeile *>(&a);
+    const auto *eb = dynamic_cast<const EintragZeile *>(&b);
+    if (ea && eb) {
+        if (const std::optional<int> z = ea->zahlVergleich(*eb, column))
+            return *z;
+    }
+    return a.text(column).compare(b.text(column), Qt::CaseInsensitive);
+}
+
+bool EintragZeile::operator<(const QTreeWidgetItem &other) const
+{
+    return vergleiche(*this, other, treeWidget() ? treeWidget()->sortColumn() : 0) < 0;
+}
 
 } // namespace
 
@@ -68,10 +149,17 @@ int frmUnzip::markierteZeilen() const
 void frmUnzip::setupComponent(UnzipComponent *component)
 {
     connect(component, &UnzipComponent::FileInfo, this, &frmUnzip::VFunzip_FileInfo);
-    connect(component, &UnzipComponent::StatusText, this, &frmUnzip::setStatusText);
+    // A listing ends with its report (or its failure): by then every row is in the list.
+    connect(component, &UnzipComponent::StatusText, this, [this](const QString &text) {
+        zeilenEinfuegen(true);
+        setStatusText(text);
+    });
     connect(component, &UnzipComponent::Progress, this,
             [this](qint64 current, qint64 total, const QString &) { VFunzip_Progress(current, total); });
-    component->idle = &kasto::ui::doEvents;
+    component->idle = [this] {
+        zeilenEinfuegen(false); // rows listed so far show while events run
+        kasto::ui::doEvents();
+    };
     component->abbruch = &kasto::Vorgang::abbruchGewuenscht;
     component->passwortFrage = [this](const kasto::engine::LesePasswortFrage &f) {
         return kasto::frageLesePasswort(this, f);
@@ -84,26 +172,48 @@ void frmUnzip::setupComponent(UnzipComponent *component)
     };
 }
 
-// One row per entry, inserted at the top.
+// One row per entry. Rows wait in m_neueZeilen and go into the list together (zeilenEinfuegen):
+// one insertion per block instead of one per entry.
 void frmUnzip::VFunzip_FileInfo(qint64 size, qint64 packedSize, int ratio, int month, int day, int year,
                                 int hour, int minute, const QString &name, const QString &path)
 {
-    auto *row = new EintragZeile;
-    row->setText(Name, name);
-    row->setText(DatumZeit, kasto::datumText(day, month, year, hour, minute));
-    row->setText(Original, kasto::groesseText(size));
-    row->setText(Komprimiert, kasto::groesseText(packedSize));
-    row->setText(Ratio, kasto::ratioText(ratio));
-    row->setText(Pfad, path);
-    row->setCheckState(Name, Qt::Unchecked);
-    row->setTextAlignment(DatumZeit, Qt::AlignHCenter | Qt::AlignVCenter);
-    row->setTextAlignment(Original, Qt::AlignRight | Qt::AlignVCenter);
-    row->setTextAlignment(Komprimiert, Qt::AlignRight | Qt::AlignVCenter);
-    row->setTextAlignment(Ratio, Qt::AlignHCenter | Qt::AlignVCenter);
-    ListView1->insertTopLevelItem(sortedPlace(row), row);
+    m_neueZeilen.push_back(
+        std::make_unique<EintragZeile>(size, packedSize, ratio, month, day, year, hour, minute, name, path));
 }
 
-// Unsorted, a new row goes to the top; sorted, to its place in the current order.
+// Unsorted, each new row goes to the top (the last listed is the first row); sorted, each to its
+// place in the current order, after the rows that sort equal. `alle`: also a small block; else
+// rows wait until they are as many as the list has, so a long listing still shows its progress
+// while the rows are moved only about twice in all.
+void frmUnzip::zeilenEinfuegen(bool alle)
+{
+    const auto wartend = qsizetype(m_neueZeilen.size());
+    if (wartend == 0 || (!alle && (wartend < 1024 || wartend < ListView1->topLevelItemCount())))
+        return;
+    if (m_sorted) {
+        for (auto &z : m_neueZeilen) {
+            QTreeWidgetItem *row = z.release();
+            ListView1->insertTopLevelItem(sortedPlace(row), row);
+        }
+    } else {
+        // Qt inserts a block one row after the other, moving every row behind each; appended to an
+        // empty list nothing moves. So the rows there are taken out and go in behind the new ones.
+        QList<QTreeWidgetItem *> zeilen;
+        zeilen.reserve(wartend + ListView1->topLevelItemCount());
+        for (auto z = m_neueZeilen.rbegin(); z != m_neueZeilen.rend(); ++z)
+            zeilen.append(z->release());
+        zeilen.append(ListView1->invisibleRootItem()->takeChildren());
+        ListView1->addTopLevelItems(zeilen);
+    }
+    m_neueZeilen.clear();
+}
+
+void frmUnzip::auflisten()
+{
+    VFunzip1->ListArchive();
+    zeilenEinfuegen(true);
+}
+
 int frmUnzip::sortedPlace(const QTreeWidgetItem *row) const
 {
     if (!m_sorted)
@@ -191,7 +301,7 @@ void frmUnzip::oeffnen()
         VFunzip1->setZipFile(kasto::ArchivPfad);
         ListView1->clear();
         m_sorted = false;
-        imVorgang([this] { VFunzip1->ListArchive(); });
+        imVorgang([this] { auflisten(); });
         setWindowTitle(u"Archiv: "_s + kasto::ArchivPfad);
         enable(Knopfgruppe::Archiv, true);
     }

@@ -38,7 +38,7 @@ void frmUnzip::archivZeigen(const QString &archiv)
 
 int frmUnzip::archivAuflisten()
 {
-    VFunzip1->ListArchive();
+    auflisten();
     return ListView1->topLevelItemCount();
 }
 
@@ -148,7 +148,7 @@ frmUnzip::Entfernung frmUnzip::alleEntfernen(ZipComponent *zip, const QString &m
         return e;
     e.geleert = zip->ergebnis().archivGeloescht;
     ListView1->clear();
-    VFunzip1->ListArchive();
+    auflisten();
     return e;
 }
 

@@ -1,6 +1,7 @@
 // The operation guard: while one operation runs, the user's input to the windows that were there
 // is held off except the cancel, Escape cancels, a close is asked about and done afterwards, and
 // the questions the operation opens take input as usual.
+#include "gui/common/ui.h"
 #include "gui/common/vorgang.h"
 #include "gui/scriptedui.h"
 
@@ -93,6 +94,19 @@ private slots:
         // A new operation starts afresh.
         Vorgang neu(&f.w);
         QVERIFY(neu.gestartet() && !neu.abgebrochen());
+    }
+
+    // Loops that ask per entry let events run at a limited pace; the first time in an operation
+    // at once, so a cancel clicked before the loop began is seen by its first entry.
+    void zwischendurchErstesMal()
+    {
+        Fenster f;
+        kasto::ui::zwischendurch(); // a recent run outside any operation
+        Vorgang v(&f.w, f.abbrechen);
+        QMetaObject::invokeMethod(f.abbrechen, &QAbstractButton::click, Qt::QueuedConnection);
+        QVERIFY(!v.abgebrochen());
+        kasto::ui::zwischendurch();
+        QVERIFY(v.abgebrochen());
     }
 
     void escapeBrichtAb()

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPoint>
@@ -122,5 +123,27 @@ void doEvents()
 {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
+
+namespace {
+QElapsedTimer &letzteEreignisse()
+{
+    static QElapsedTimer t;
+    return t;
+}
+} // namespace
+
+void zwischendurch()
+{
+    // 30 ms: the bar and the status text still move smoothly, and a click on "Abbrechen" is
+    // seen at once to the eye; an archive of many small entries no longer repaints per entry.
+    constexpr qint64 abstandMs = 30;
+    QElapsedTimer &t = letzteEreignisse();
+    if (t.isValid() && t.elapsed() < abstandMs)
+        return;
+    doEvents();
+    t.start();
+}
+
+void zwischendurchNeu() { letzteEreignisse().invalidate(); }
 
 } // namespace kasto::ui

@@ -40,5 +40,10 @@ void setMenuHandler(MenuHandler handler);
 
 // Lets pending window events run once (repaints, clicks); used by long loops.
 void doEvents();
+// The same for loops that ask once per entry or block: events run at most about 30 times a
+// second (each run may repaint the windows), the first time at once after zwischendurchNeu().
+void zwischendurch();
+// A new operation: its first zwischendurch() lets events run.
+void zwischendurchNeu();
 
 } // namespace kasto::ui

@@ -121,6 +121,7 @@ Vorgang::Vorgang(QWidget *fenster, QAbstractButton *abbrechen)
         return;
     m_gestartet = true;
     s_laufend = this;
+    ui::zwischendurchNeu();
     const auto fenster_ = QApplication::topLevelWidgets();
     for (QWidget *w : fenster_)
         m_gehalten << w;

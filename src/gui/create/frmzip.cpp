@@ -117,7 +117,7 @@ frmZip::frmZip(kasto::Hauptfenster *haupt)
         return kasto::frageSchreibPasswort(isVisible() ? static_cast<QWidget *>(this) : m_haupt->fensterWidget(), f);
     };
     // While the archive is written, the windows stay painted and the cancel can be asked for.
-    VFzip1->idle = &kasto::ui::doEvents;
+    VFzip1->idle = &kasto::ui::zwischendurch;
     VFzip1->abbruch = &kasto::Vorgang::abbruchGewuenscht;
     connect(VFzip1, &ZipComponent::ProgressText, this, &frmZip::VFzip1_ProgressText);
     connect(VFzip1, &ZipComponent::StatusText, this, &frmZip::VFzip1_StatusText);

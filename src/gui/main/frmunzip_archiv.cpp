@@ -158,7 +158,7 @@ void frmUnzip::setupComponent(UnzipComponent *component)
             [this](qint64 current, qint64 total, const QString &) { VFunzip_Progress(current, total); });
     component->idle = [this] {
         zeilenEinfuegen(false); // rows listed so far show while events run
-        kasto::ui::doEvents();
+        kasto::ui::zwischendurch();
     };
     component->abbruch = &kasto::Vorgang::abbruchGewuenscht;
     component->passwortFrage = [this](const kasto::engine::LesePasswortFrage &f) {

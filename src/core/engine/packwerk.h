@@ -23,7 +23,7 @@ public:
     // Larger files are split into blocks of this size.
     static constexpr qint64 blockGroesse = qint64(2) << 20;
     // Input of the units (blocks, small files) in flight at most: read, packed, not yet written.
-    static constexpr qint64 fensterBytes = qint64(24) << 20;
+    static constexpr qint64 fensterBytes = qint64(16) << 20;
 
     // `arbeiter` threads; 0 for one per core.
     explicit Packwerk(int arbeiter = 0);

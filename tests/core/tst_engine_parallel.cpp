@@ -240,20 +240,25 @@ private slots:
         QCOMPARE(eintraegeNachIndex(zip), (QStringList{u"a.txt"_s, u"b.txt"_s, u"c.txt"_s, u"d.txt"_s}));
     }
 
-    // A file that changes after the workers began with it and before they read its end fails
-    // the add as a whole: the archive is byte for byte as it was, and nothing is left beside it.
+    // A file that changes or goes after the workers began with it and before they read its end
+    // fails the add as a whole: the archive is byte for byte as it was, and nothing is left
+    // beside it.
     void quelleAendertSich_data()
     {
         QTest::addColumn<int>("fall");
         QTest::addColumn<QString>("grund");
-        QTest::newRow("shrinks") << 0 << u"1048576 statt %1 Bytes"_s;
-        QTest::newRow("grows") << 1 << u"%2 statt %1 Bytes"_s;
-        QTest::newRow("rewritten, same size") << 2 << u"wurde während des Hinzufügens verändert)"_s;
+        QTest::addColumn<Grund>("ergebnis");
+        QTest::newRow("shrinks") << 0 << u"1048576 statt %1 Bytes"_s << Grund::QuelleGeaendert;
+        QTest::newRow("grows") << 1 << u"%2 statt %1 Bytes"_s << Grund::QuelleGeaendert;
+        QTest::newRow("rewritten, same size") << 2 << u"wurde während des Hinzufügens verändert)"_s
+                                              << Grund::QuelleGeaendert;
+        QTest::newRow("deleted") << 3 << u"b.txt: Datei oder Ordner nicht gefunden)"_s << Grund::QuelleFehlt;
     }
     void quelleAendertSich()
     {
         QFETCH(int, fall);
         QFETCH(QString, grund);
+        QFETCH(Grund, ergebnis);
         GrosserFall f(true);
         QVERIFY(f.bereit);
         ZipComponent &z = f.z;
@@ -268,6 +273,8 @@ private slots:
             } else if (fall == 1) {
                 QVERIFY(d.open(QIODevice::Append));
                 QCOMPARE(d.write(QByteArray(4096, 'x')), 4096);
+            } else if (fall == 3) {
+                QVERIFY(d.remove());
             } else {
                 QVERIFY(d.open(QIODevice::ReadWrite));
                 QCOMPARE(d.write("neu!"), 4);
@@ -279,9 +286,9 @@ private slots:
         });
         QVERIFY(!f.add());
         QVERIFY(gestoert);
-        QCOMPARE(z.ergebnis().grund, Grund::QuelleGeaendert);
-        QVERIFY2(z.ergebnis().text.contains(grund.arg(f.groesse).arg(f.groesse + 4096)),
-                 qPrintable(z.ergebnis().text));
+        QCOMPARE(z.ergebnis().grund, ergebnis);
+        grund.replace(u"%1"_s, QString::number(f.groesse)).replace(u"%2"_s, QString::number(f.groesse + 4096));
+        QVERIFY2(z.ergebnis().text.contains(grund), qPrintable(z.ergebnis().text));
         QVERIFY(z.ergebnis().text.contains(f.b));
         QCOMPARE(testutil::readFile(f.zip), f.vorher);
         QCOMPARE(f.imOrdner(), QStringList{u"x.zip"_s});

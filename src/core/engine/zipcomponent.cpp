@@ -1,6 +1,7 @@
 #include "core/engine/zipcomponent.h"
 
 #include "core/common/systemfehler.h"
+#include "core/engine/packwerk.h"
 #include "core/engine/statustexte.h"
 #include "core/engine/zipquellen.h"
 #include "core/engine/zipzugriff.h"
@@ -10,7 +11,9 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <libdeflate.h>
 #include <limits>
+#include <memory>
 #include <sys/stat.h>
 #include <zlib.h>
 
@@ -77,7 +80,9 @@ bool beginntWieZip(const QString &pfad)
 // Whether deflate is worth it. Samples of the file (all of a small one; else 16 KiB each from its
 // start, middle and end) are deflated at the fastest level, and one that shrinks decides for
 // deflate. Trying the file at level 6 would cost as much as packing it again; what level 1 cannot
-// shrink, level 6 shrinks by next to nothing.
+// shrink, level 6 shrinks by next to nothing. libdeflate's level 1 answers most files at a
+// fraction of zlib's cost; what it cannot shrink zlib's level 1 still may (a few repeated words),
+// and is asked then. Called on several threads at once.
 bool lohntKompression(const QString &datei)
 {
     constexpr qint64 probe = qint64(16) * 1024;
@@ -90,10 +95,11 @@ bool lohntKompression(const QString &datei)
     const QList<qint64> stellen = size <= 3 * probe ? QList<qint64>{0}
                                                     : QList<qint64>{0, (size - probe) / 2, size - probe};
     const qint64 laenge = size <= 3 * probe ? size : probe;
+    thread_local const std::unique_ptr<libdeflate_compressor, void (*)(libdeflate_compressor *)> schnell(
+        libdeflate_alloc_compressor(1), libdeflate_free_compressor);
+    QByteArray ziel(qsizetype(compressBound(uLong(laenge))), Qt::Uninitialized);
     z_stream zs{};
-    if (deflateInit2(&zs, 1, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        return true;
-    QByteArray ziel(qsizetype(deflateBound(&zs, uLong(laenge))), Qt::Uninitialized);
+    bool zlibBereit = false;
     bool lohnt = false;
     for (const qint64 stelle : stellen) {
         if (!f.seek(stelle))
@@ -101,6 +107,17 @@ bool lohntKompression(const QString &datei)
         const QByteArray stueck = f.read(laenge);
         if (stueck.isEmpty())
             break;
+        // Room for less than the sample only: what does not fit did not shrink.
+        if (schnell
+            && libdeflate_deflate_compress(schnell.get(), stueck.constData(), size_t(stueck.size()), ziel.data(),
+                                           size_t(stueck.size() - 1))
+                   > 0) {
+            lohnt = true;
+            break;
+        }
+        if (!zlibBereit && deflateInit2(&zs, 1, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+            return true;
+        zlibBereit = true;
         deflateReset(&zs);
         zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(stueck.constData()));
         zs.avail_in = uInt(stueck.size());
@@ -111,7 +128,8 @@ bool lohntKompression(const QString &datei)
             break;
         }
     }
-    deflateEnd(&zs);
+    if (zlibBereit)
+        deflateEnd(&zs);
     return lohnt;
 }
 
@@ -182,7 +200,12 @@ public:
     QList<Quelle> quellen(const QStringList &angaben);
     // Asks for the password of the new entries; false when none was given.
     bool fragePasswort();
-    bool fuegeEin(zip_t *za, const Quelle &q);
+    // Which of the files `von` … `bis`-1 are worth deflating, looked at on all cores.
+    void pruefeKompression(const QList<Quelle> &dateien, qsizetype von, qsizetype bis);
+    // `nummer`: its place in the list given to pruefeKompression.
+    bool fuegeEin(zip_t *za, const Quelle &q, qsizetype nummer);
+    // Every file is in: their compression starts.
+    void packe() { m_packwerk.starte(); }
     void neueEintraege(zip_t *za, QStringList *namen, QList<bool> *neu) const;
     // What went wrong reading the files while the archive was written.
     const QuellProblem *problem() const { return &m_problem; }
@@ -197,6 +220,8 @@ private:
     zip_uint16_t m_verfahren = ZIP_EM_NONE;
     QByteArray m_passwort;
     QuellProblem m_problem;
+    std::vector<char> m_lohnt;
+    Packwerk m_packwerk; // after m_problem: its sources report there until the workers stop
 };
 
 // What to add, path by path. A path that yields nothing is reported; the others are still added.
@@ -265,8 +290,17 @@ bool ZipComponent::Hinzufuegen::fragePasswort()
     return !pw.abbruch && !pw.passwort.isEmpty();
 }
 
-// One file or empty folder as a new entry (or in place of one of the same name).
-bool ZipComponent::Hinzufuegen::fuegeEin(zip_t *za, const Quelle &q)
+void ZipComponent::Hinzufuegen::pruefeKompression(const QList<Quelle> &dateien, qsizetype von, qsizetype bis)
+{
+    m_lohnt.resize(size_t(dateien.size()), 0);
+    aufAllenKernen(von, bis, [&](qsizetype i) {
+        m_lohnt[size_t(i)] = !dateien.at(i).ordner && lohntKompression(dateien.at(i).pfad);
+    });
+}
+
+// One file or empty folder as a new entry (or in place of one of the same name). A file worth
+// deflating is deflated by the workers, and libzip writes their data as they are.
+bool ZipComponent::Hinzufuegen::fuegeEin(zip_t *za, const Quelle &q, qsizetype nummer)
 {
     const QString name = speicherName(q.pfad, m_z.m_noPaths) + (q.ordner ? u"/"_s : QString());
     // The file as it is now: it must still be so when it is read in zip_close.
@@ -276,7 +310,10 @@ bool ZipComponent::Hinzufuegen::fuegeEin(zip_t *za, const Quelle &q)
         m_problem.systemFehler = errno;
         return m_z.quellFehler(m_problem, ZIP_ER_OPEN);
     }
-    zip_source_t *src = q.ordner ? zip_source_buffer(za, nullptr, 0, 0) : dateiQuelle(za, q.pfad, sb, &m_problem);
+    const bool deflate = m_lohnt.at(size_t(nummer)) != 0;
+    zip_source_t *src = q.ordner ? zip_source_buffer(za, nullptr, 0, 0)
+                        : deflate ? m_packwerk.quelle(za, q.pfad, sb, &m_problem)
+                                  : dateiQuelle(za, q.pfad, sb, &m_problem);
     const zip_int64_t idx = src ? zip_file_add(za, name.toUtf8().constData(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8)
                                 : -1;
     if (idx < 0) {
@@ -286,11 +323,13 @@ bool ZipComponent::Hinzufuegen::fuegeEin(zip_t *za, const Quelle &q)
     }
     const auto i = zip_uint64_t(idx);
     m_unsere.insert(i);
-    // Level 6 on purpose: libzip's default is 9, much slower for little gain.
-    if (!q.ordner && lohntKompression(q.pfad))
-        zip_set_file_compression(za, i, ZIP_CM_DEFLATE, 6);
-    else
+    if (deflate) {
+        m_packwerk.eingetragen(i);
+        // The source's data are deflated already: told so, libzip copies them.
+        zip_set_file_compression(za, i, ZIP_CM_DEFAULT, 0);
+    } else {
         zip_set_file_compression(za, i, ZIP_CM_STORE, 0);
+    }
     setzeMetadaten(za, i, sb, q.ordner);
     // A folder entry has nothing to hide (zip -e leaves them plain too).
     if (!m_z.m_usePassword || q.ordner)
@@ -463,11 +502,19 @@ bool ZipComponent::AddFiles(const QStringList &angaben)
         return scheitern(Grund::KeinPasswort, texte::keinPasswortGesetzt());
     Aenderung a;
     a.aendern = [&](zip_t *za) {
-        for (qsizetype i = 0; i < dateien.size(); ++i) {
-            // Each file is sampled for compressibility: worth a look at the window now and then.
-            if ((i % 64 == 0 && !m_halt.jetzt()) || !h.fuegeEin(za, dateien.at(i)))
+        // Each file is sampled for compressibility: worth a look at the window now and then.
+        constexpr qsizetype schub = 64;
+        for (qsizetype i = 0; i < dateien.size(); i += schub) {
+            if (!m_halt.jetzt())
                 return false;
+            const qsizetype bis = std::min(dateien.size(), i + schub);
+            h.pruefeKompression(dateien, i, bis);
+            for (qsizetype j = i; j < bis; ++j) {
+                if (!h.fuegeEin(za, dateien.at(j), j))
+                    return false;
+            }
         }
+        h.packe();
         return true;
     };
     a.neueEintraege = [&h](zip_t *za, QStringList *namen, QList<bool> *neu) { h.neueEintraege(za, namen, neu); };

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
+#include <vector>
 
 namespace kasto::engine {
 
@@ -101,6 +102,8 @@ private:
     zip_int64_t befehl(void *daten, zip_uint64_t laenge, zip_source_cmd_t cmd);
     zip_int64_t oeffne();
     zip_int64_t lies(void *daten, zip_uint64_t laenge);
+    zip_int64_t schreibe(const void *daten, zip_uint64_t laenge);
+    bool leere();
     zip_int64_t beginneSchreiben();
     zip_int64_t seekSchreiben(void *daten, zip_uint64_t laenge);
     zip_int64_t abschliessen();
@@ -117,6 +120,12 @@ private:
     zip_uint64_t m_laenge = 0; // of the ZIP data behind the leading bytes
     int m_lesen = -1;
     zip_uint64_t m_position = 0;
+    // libzip reads and writes a header at a time and copies in 8 KiB steps; these buffers make
+    // that a system call per megabyte instead of several per entry.
+    std::vector<char> m_lesePuffer;
+    zip_uint64_t m_lesePufferVon = 0; // where in the ZIP data it begins
+    std::vector<char> m_schreibPuffer;
+    off_t m_schreibPos = 0; // in the new file, the buffered bytes counted
     int m_schreiben = -1;
     QByteArray m_temp; // where the system has no unnamed files: the new archive's temporary name
     zip_error_t m_fehler;
@@ -145,17 +154,9 @@ zip_int64_t Archiv::befehl(void *daten, zip_uint64_t laenge, zip_source_cmd_t cm
     case ZIP_SOURCE_TELL: return zip_int64_t(m_position);
     case ZIP_SOURCE_CLOSE: schliesseLesen(); return 0;
     case ZIP_SOURCE_BEGIN_WRITE: return beginneSchreiben();
-    case ZIP_SOURCE_WRITE:
-        if (!schreibeGanz(m_schreiben, static_cast<const char *>(daten), size_t(laenge)))
-            return scheitert(&m_fehler, ZIP_ER_WRITE, errno);
-        return zip_int64_t(laenge);
+    case ZIP_SOURCE_WRITE: return schreibe(daten, laenge);
     case ZIP_SOURCE_SEEK_WRITE: return seekSchreiben(daten, laenge);
-    case ZIP_SOURCE_TELL_WRITE: {
-        const off_t p = ::lseek(m_schreiben, 0, SEEK_CUR);
-        if (p < 0)
-            return scheitert(&m_fehler, ZIP_ER_TELL, errno);
-        return zip_int64_t(p) - m_vorspann;
-    }
+    case ZIP_SOURCE_TELL_WRITE: return zip_int64_t(m_schreibPos) - m_vorspann;
     case ZIP_SOURCE_COMMIT_WRITE: return abschliessen();
     case ZIP_SOURCE_ROLLBACK_WRITE: verwerfen(); return 0;
     case ZIP_SOURCE_REMOVE: return entfernen();
@@ -172,12 +173,36 @@ zip_int64_t Archiv::oeffne()
     if (m_lesen < 0)
         return scheitert(&m_fehler, ZIP_ER_OPEN, errno);
     m_position = 0;
+    m_lesePuffer.clear();
     return 0;
 }
 
+// From the buffer where it holds the place; a large read goes past it.
 zip_int64_t Archiv::lies(void *daten, zip_uint64_t laenge)
 {
+    constexpr size_t kapazitaet = 256 * 1024;
     const zip_uint64_t n = std::min(laenge, m_laenge - std::min(m_position, m_laenge));
+    const bool imPuffer = m_position >= m_lesePufferVon && m_position < m_lesePufferVon + m_lesePuffer.size();
+    if (!imPuffer && n > 0 && n < kapazitaet / 2) {
+        m_lesePuffer.resize(size_t(std::min<zip_uint64_t>(kapazitaet, m_laenge - m_position)));
+        ssize_t r = -1;
+        do {
+            r = ::pread(m_lesen, m_lesePuffer.data(), m_lesePuffer.size(), off_t(zip_uint64_t(m_vorspann) + m_position));
+        } while (r < 0 && errno == EINTR);
+        if (r < 0) {
+            m_lesePuffer.clear();
+            return scheitert(&m_fehler, ZIP_ER_READ, errno);
+        }
+        m_lesePuffer.resize(size_t(r));
+        m_lesePufferVon = m_position;
+    }
+    if (n > 0 && m_position >= m_lesePufferVon && m_position < m_lesePufferVon + m_lesePuffer.size()) {
+        const size_t ab = size_t(m_position - m_lesePufferVon);
+        const size_t k = std::min<size_t>(size_t(n), m_lesePuffer.size() - ab);
+        std::copy_n(m_lesePuffer.data() + ab, k, static_cast<char *>(daten));
+        m_position += k;
+        return zip_int64_t(k);
+    }
     for (;;) {
         const ssize_t r = ::pread(m_lesen, daten, size_t(n), off_t(zip_uint64_t(m_vorspann) + m_position));
         if (r < 0 && errno == EINTR)
@@ -187,6 +212,33 @@ zip_int64_t Archiv::lies(void *daten, zip_uint64_t laenge)
         m_position += zip_uint64_t(r);
         return r;
     }
+}
+
+zip_int64_t Archiv::schreibe(const void *daten, zip_uint64_t laenge)
+{
+    constexpr size_t kapazitaet = 1 << 20;
+    if (m_schreibPuffer.size() + laenge > kapazitaet && !leere())
+        return -1;
+    const auto *bytes = static_cast<const char *>(daten);
+    if (laenge >= kapazitaet) {
+        if (!schreibeGanz(m_schreiben, bytes, size_t(laenge)))
+            return scheitert(&m_fehler, ZIP_ER_WRITE, errno);
+    } else {
+        m_schreibPuffer.insert(m_schreibPuffer.end(), bytes, bytes + laenge);
+    }
+    m_schreibPos += off_t(laenge);
+    return zip_int64_t(laenge);
+}
+
+// Writes out what is buffered; false with the error set.
+bool Archiv::leere()
+{
+    if (m_schreibPuffer.empty())
+        return true;
+    if (!schreibeGanz(m_schreiben, m_schreibPuffer.data(), m_schreibPuffer.size()))
+        return scheitert(&m_fehler, ZIP_ER_WRITE, errno) == 0;
+    m_schreibPuffer.clear();
+    return true;
 }
 
 zip_int64_t Archiv::beginneSchreiben()
@@ -217,6 +269,9 @@ zip_int64_t Archiv::beginneSchreiben()
         verwerfen();
         return -1;
     }
+    m_schreibPuffer.clear();
+    m_schreibPuffer.reserve(1 << 20);
+    m_schreibPos = off_t(std::max<qint64>(m_vorspann, 0));
     return 0;
 }
 
@@ -251,6 +306,8 @@ zip_int64_t Archiv::seekSchreiben(void *daten, zip_uint64_t laenge)
     const auto *args = ZIP_SOURCE_GET_ARGS(zip_source_args_seek_t, daten, laenge, &m_fehler);
     if (!args)
         return -1;
+    if (!leere())
+        return -1;
     off_t ziel = off_t(args->offset);
     if (args->whence == SEEK_SET)
         ziel += off_t(m_vorspann);
@@ -262,12 +319,17 @@ zip_int64_t Archiv::seekSchreiben(void *daten, zip_uint64_t laenge)
         ::lseek(m_schreiben, jetzt, SEEK_SET);
         return scheitert(&m_fehler, ZIP_ER_INVAL, 0);
     }
+    m_schreibPos = neu;
     return 0;
 }
 
 // The new archive is complete: on the disk first, then under the old name.
 zip_int64_t Archiv::abschliessen()
 {
+    if (!leere()) {
+        verwerfen();
+        return -1;
+    }
     int fehlernummer = 0;
     bool ok = ::fsync(m_schreiben) == 0;
     if (!ok)
@@ -308,6 +370,7 @@ void Archiv::verwerfen()
     if (m_schreiben >= 0)
         ::close(m_schreiben);
     m_schreiben = -1;
+    m_schreibPuffer.clear();
     if (!m_temp.isEmpty())
         ::unlink(m_temp.constData());
     m_temp.clear();

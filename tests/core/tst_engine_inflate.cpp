@@ -206,6 +206,27 @@ private slots:
         QCOMPARE(baum(ziel), (QMap<QString, QByteArray>{{u"a.txt"_s, "a"}}));
     }
 
+    // A stop between the blocks of a streamed entry: nothing of it stays, nor its folder; the
+    // progress stops at the block before.
+    void stopImStrom()
+    {
+        QTemporaryDir tmp;
+        const QString zip = tmp.filePath(u"g.zip"_s);
+        QVERIFY(baueArchiv(zip, {{"tief/x.txt", inhaltVon(kGross, 4)}}));
+        const QString ziel = tmp.filePath(u"ziel"_s);
+        UnzipComponent u;
+        int gefragt = 0;
+        u.abbruch = [&gefragt] { return ++gefragt == 4; }; // before the entry, after blocks 1 to 3
+        QList<qint64> fortschritt;
+        connect(&u, &UnzipComponent::Progress, this, [&](qint64 c, qint64, const QString &) { fortschritt << c; });
+        u.setZipFile(zip);
+        u.setTargetFolder(ziel);
+        QVERIFY(!u.ExtractAll());
+        QCOMPARE(u.ergebnis().grund, Grund::Abgebrochen);
+        QCOMPARE(fortschritt, (QList<qint64>{0, 256 * 1024, 512 * 1024, 768 * 1024}));
+        QCOMPARE(baum(ziel), (QMap<QString, QByteArray>{}));
+    }
+
     // One action (the ticked rows, one call each) reads the archive it opened at its first call:
     // replacing the file in between changes nothing until the action ends.
     void aktionOeffnetEinmal_data()

@@ -30,3 +30,32 @@ private:
 uint32_t crc32Weiter(uint32_t crc, const char *daten, size_t laenge);
 
 } // namespace kasto::engine
+
+struct inflate_state;
+
+namespace kasto::engine {
+
+// Inflates a raw deflate stream of any length piece by piece (ISA-L igzip) and keeps the CRC-32
+// of what came out.
+class StromInflater
+{
+public:
+    StromInflater();
+    ~StromInflater();
+    StromInflater(const StromInflater &) = delete;
+    StromInflater &operator=(const StromInflater &) = delete;
+
+    enum class Stand { Weiter, Ende, Fehler };
+    // Takes the next input; its bytes must stay valid until they are used up (brauchtEingabe).
+    void eingabe(const char *daten, size_t laenge);
+    bool brauchtEingabe() const;
+    // Fills `aus` as far as the input goes: the bytes written in `*geschrieben`. Ende once the
+    // stream's last block is out, Fehler for damaged data.
+    Stand inflate(char *aus, size_t laenge, size_t *geschrieben);
+    uint32_t crc() const;
+
+private:
+    inflate_state *m_s;
+};
+
+} // namespace kasto::engine

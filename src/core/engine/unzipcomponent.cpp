@@ -382,6 +382,9 @@ private:
     EintragErgebnis machLink(const Eintrag &e, const QByteArray &text);
     EintragErgebnis lies(const Eintrag &e);
     bool ganzGelesen(const Eintrag &e);
+    enum class Strom { Gut, Abgebrochen, Anders };
+    bool stromFaehig(const Eintrag &e) const;
+    Strom strome(const Eintrag &e, ZielDatei *out);
     kasto::KopierAuftrag auftrag(const Eintrag &e);
     int kopiere(const Eintrag &e, zip_file_t *zf, ZielDatei *out, kasto::KopierErgebnis *k);
     int pruefeCode(const Eintrag &e, int code, qint64 gelesen);
@@ -417,6 +420,8 @@ private:
     kasto::engine::GanzInflater m_inflater;
     std::vector<char> m_gepackt;   // an entry's deflate data, read in one piece
     std::vector<char> m_entpackt;  // and what they inflated to
+    std::vector<char> m_stromEin;  // raw data of a large entry, piece by piece
+    qint64 m_schonGezeigt = -1;    // progress shown for an entry that is read again
     // Entries at work in the helper thread, in archive order; their targets, case-folded.
     const bool m_parallel;
     std::unique_ptr<Helfer> m_helfer;
@@ -874,11 +879,12 @@ EintragErgebnis UnzipComponent::Lauf::lies(const Eintrag &e)
     if (e.verschluesselt && !zip_encryption_method_supported(e.st.encryption_method, 0))
         return lesefehler(e, grundVonZip(ZIP_ER_ENCRNOTSUPP), grund(ZIP_ER_ENCRNOTSUPP), ZIP_ER_ENCRNOTSUPP);
     const bool ganz = ganzGelesen(e);
-    zip_file_t *zf = ganz                ? nullptr
+    const bool strom = !ganz && stromFaehig(e);
+    zip_file_t *zf = ganz || strom       ? nullptr
                      : e.verschluesselt ? zip_fopen_index_encrypted(m_za, e.index, 0, m_passwort.constData())
                                         : zip_fopen_index(m_za, e.index, 0);
     ZielDatei out(e.ziel);
-    if ((ganz || zf) && !m_test && !out.open()) {
+    if ((ganz || strom || zf) && !m_test && !out.open()) {
         if (zf)
             zip_fclose(zf);
         return fehler(e, Grund::Schreiben, texte::zielFehler(e.ziel, out.errorString()));
@@ -899,7 +905,26 @@ EintragErgebnis UnzipComponent::Lauf::lies(const Eintrag &e)
                                    : ausPuffer,
                             m_test ? kasto::Schreiben() : kasto::schreiberIn(out), auftrag(e));
     } else {
-        code = zf ? kopiere(e, zf, m_test ? nullptr : &out, &k) : zip_error_code_zip(zip_get_error(m_za));
+        const Strom s = strom ? strome(e, m_test ? nullptr : &out) : Strom::Anders;
+        if (s == Strom::Gut) {
+            k.kopiert = e.size;
+        } else if (s == Strom::Abgebrochen) {
+            k.status = kasto::KopierStatus::Abgebrochen;
+        } else {
+            if (strom) {
+                // Read again the usual way for the usual verdict, into a file begun anew; the
+                // progress shown already is not shown twice.
+                zf = e.verschluesselt ? zip_fopen_index_encrypted(m_za, e.index, 0, m_passwort.constData())
+                                      : zip_fopen_index(m_za, e.index, 0);
+                if (zf && !m_test && !out.open()) {
+                    zip_fclose(zf);
+                    m_schonGezeigt = -1;
+                    return fehler(e, Grund::Schreiben, texte::zielFehler(e.ziel, out.errorString()));
+                }
+            }
+            code = zf ? kopiere(e, zf, m_test ? nullptr : &out, &k) : zip_error_code_zip(zip_get_error(m_za));
+            m_schonGezeigt = -1;
+        }
     }
     // Stopped in the middle: `out` drops what was written; the password is not judged by a part.
     if (k.status == kasto::KopierStatus::Abgebrochen)
@@ -951,10 +976,90 @@ kasto::KopierAuftrag UnzipComponent::Lauf::auftrag(const Eintrag &e)
     a.block = blockSize;
     a.puffer = std::span<char>(m_puffer.data(), size_t(m_puffer.size()));
     a.nachBlock = [this, &e](qint64, qint64 bisher) {
+        if (bisher <= m_schonGezeigt)
+            return true;
         emit m_u.Progress(qMin(m_done + bisher, m_total), m_total, e.name);
         return m_halt.jetzt();
     };
     return a;
+}
+
+// Deflated entries too large for one piece stream through ISA-L's inflate.
+bool UnzipComponent::Lauf::stromFaehig(const Eintrag &e) const
+{
+    const zip_uint64_t noetig = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD;
+    return (e.st.valid & noetig) == noetig && e.st.comp_method == ZIP_CM_DEFLATE
+           && (e.size > ganzGrenze || e.gepackt > ganzGrenze) && !(e.verschluesselt && aesOhneCrc(m_za, e.index));
+}
+
+// A large deflated entry: its raw data from libzip in large pieces, inflated block by block
+// into the file (or, testing, nowhere) with progress and a chance to stop after each block, as
+// the usual path does. Anders for anything amiss (damage, a size or CRC that differs, a write
+// that failed): the caller reads the entry again the usual way.
+UnzipComponent::Lauf::Strom UnzipComponent::Lauf::strome(const Eintrag &e, ZielDatei *out)
+{
+    zip_file_t *zf = e.verschluesselt
+                         ? zip_fopen_index_encrypted(m_za, e.index, ZIP_FL_COMPRESSED, m_passwort.constData())
+                         : zip_fopen_index(m_za, e.index, ZIP_FL_COMPRESSED);
+    if (!zf)
+        return Strom::Anders;
+    kasto::engine::StromInflater inflater;
+    m_stromEin.resize(size_t(1) << 20);
+    bool eingabeEnde = false;
+    bool streamEnde = false;
+    // Up to `laenge` bytes of output (fewer only at the stream's end); -1 for damaged data.
+    const auto naechste = [&](char *ziel, size_t laenge) -> qint64 {
+        size_t gesamt = 0;
+        while (gesamt < laenge && !streamEnde) {
+            if (inflater.brauchtEingabe() && !eingabeEnde) {
+                const zip_int64_t r = zip_fread(zf, m_stromEin.data(), m_stromEin.size());
+                if (r < 0)
+                    return -1;
+                eingabeEnde = r == 0;
+                inflater.eingabe(m_stromEin.data(), size_t(r));
+            }
+            size_t n = 0;
+            const auto stand = inflater.inflate(ziel + gesamt, laenge - gesamt, &n);
+            if (stand == kasto::engine::StromInflater::Stand::Fehler)
+                return -1;
+            gesamt += n;
+            streamEnde = stand == kasto::engine::StromInflater::Stand::Ende;
+            if (n == 0 && !streamEnde && eingabeEnde && inflater.brauchtEingabe())
+                return -1; // the data end inside the stream
+        }
+        return qint64(gesamt);
+    };
+    Strom ergebnis = Strom::Anders;
+    qint64 bisher = 0;
+    bool gut = true;
+    while (gut && bisher < e.size) {
+        const qint64 stueck = qMin(blockSize, e.size - bisher);
+        gut = naechste(m_puffer.data(), size_t(stueck)) == stueck && (!out || out->write(m_puffer.data(), stueck));
+        if (!gut)
+            break;
+        bisher += stueck;
+        emit m_u.Progress(qMin(m_done + bisher, m_total), m_total, e.name);
+        m_schonGezeigt = bisher;
+        if (!m_halt.jetzt()) {
+            ergebnis = Strom::Abgebrochen;
+            gut = false;
+        }
+    }
+    if (gut) {
+        // Nothing past the declared size, the CRC right, and the raw data read to their end
+        // (where the decryption checks AES's authentication code).
+        char mehr = 0;
+        gut = naechste(&mehr, 1) == 0 && inflater.crc() == e.st.crc;
+        zip_int64_t r = 0;
+        while (gut && (r = zip_fread(zf, m_stromEin.data(), m_stromEin.size())) > 0) {
+        }
+        gut = gut && r == 0;
+    }
+    if (zip_fclose(zf) == 0 && gut)
+        ergebnis = Strom::Gut;
+    if (ergebnis != Strom::Anders)
+        m_schonGezeigt = -1;
+    return ergebnis;
 }
 
 // A deflated entry small enough for one piece: its raw data from libzip (decrypted, if need be),

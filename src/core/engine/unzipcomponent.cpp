@@ -283,25 +283,29 @@ public:
         {
             const std::lock_guard lock(m_mutex);
             m_ende = true;
+            m_neu.notify_one();
         }
-        m_neu.notify_one();
         m_faden.join();
     }
     Helfer(const Helfer &) = delete;
     Helfer &operator=(const Helfer &) = delete;
 
-    // The number of the job.
+    // The number of the job. Each side wakes the other only when it sleeps: with thousands of
+    // small entries the wake-ups would otherwise cost more than the work.
     quint64 gib(std::function<void()> arbeit)
     {
         const std::lock_guard lock(m_mutex);
         m_warteschlange.push_back(std::move(arbeit));
-        m_neu.notify_one();
+        if (m_helferSchlaeft)
+            m_neu.notify_one();
         return m_gegeben++;
     }
     void warteAuf(quint64 nummer)
     {
         std::unique_lock lock(m_mutex);
+        m_wartender = true;
         m_fertig.wait(lock, [&] { return m_erledigt > nummer; });
+        m_wartender = false;
     }
 
 private:
@@ -309,7 +313,9 @@ private:
     {
         std::unique_lock lock(m_mutex);
         for (;;) {
+            m_helferSchlaeft = true;
             m_neu.wait(lock, [this] { return m_ende || !m_warteschlange.empty(); });
+            m_helferSchlaeft = false;
             if (m_warteschlange.empty())
                 return;
             std::function<void()> arbeit = std::move(m_warteschlange.front());
@@ -318,7 +324,8 @@ private:
             arbeit();
             lock.lock();
             ++m_erledigt;
-            m_fertig.notify_all();
+            if (m_wartender)
+                m_fertig.notify_one();
         }
     }
 
@@ -329,6 +336,8 @@ private:
     quint64 m_gegeben = 0;
     quint64 m_erledigt = 0;
     bool m_ende = false;
+    bool m_helferSchlaeft = false;
+    bool m_wartender = false;
     std::thread m_faden; // last: starts once the rest is built
 };
 
@@ -374,6 +383,7 @@ private:
     EintragErgebnis schritt(const Eintrag &e);
     std::optional<EintragErgebnis> bereiteZielVor(const Eintrag &e);
     std::optional<EintragErgebnis> namensgleich(const Eintrag &e);
+    bool durchLink(const QString &rel);
     bool ohneGrossKlein(const QString &ordner);
     void merke(const Eintrag &e);
     bool passwortDa(const Eintrag &e);
@@ -409,6 +419,8 @@ private:
     QByteArray m_puffer;
     QStringList m_neueOrdner; // made for the file being written; removed again after a stop
     QHash<QString, bool> m_grossKlein; // folders asked whether they ignore case
+    // Folders on the way to targets found to be no symbolic link; forgotten when a link is made.
+    QSet<QString> m_keinLink;
     // The password is asked once per run; one that worked for this archive is used again, since
     // the window extracts ticked rows one ExtractFile call at a time.
     bool m_passwortGefragt = false;
@@ -718,7 +730,7 @@ std::optional<EintragErgebnis> UnzipComponent::Lauf::bereiteZielVor(const Eintra
 {
     // A link entry may take the place of a link (see verlinke), but nothing goes through one.
     const bool link = e.art == Art::Link;
-    if (durchSymlink(m_root, link ? QFileInfo(e.rel).path() : e.rel))
+    if (link ? durchSymlink(m_root, QFileInfo(e.rel).path()) : durchLink(e.rel))
         return fehler(e, Grund::Symlink, texte::eintragFehler(e.name, texte::grundSymlink()));
     if (e.ordner) {
         if (!QDir().mkpath(e.ziel))
@@ -863,8 +875,28 @@ EintragErgebnis UnzipComponent::Lauf::machLink(const Eintrag &e, const QByteArra
     } else if (symlink(text.constData(), ziel.constData()) != 0) {
         return fehler(e, Grund::Schreiben, texte::zielFehler(e.ziel, kasto::systemFehlerText(errno)));
     }
+    m_keinLink.clear();
     setzeAttribute(m_za, e);
     return fertig(e);
+}
+
+// durchSymlink, asking the system only once per folder on the way in a run (the target itself
+// every time): thousands of entries share their folders.
+bool UnzipComponent::Lauf::durchLink(const QString &rel)
+{
+    QString p = m_root;
+    const QStringList teile = rel.split(u'/');
+    for (qsizetype i = 0; i < teile.size(); ++i) {
+        p += u'/' + teile.at(i);
+        const bool ordner = i + 1 < teile.size();
+        if (ordner && m_keinLink.contains(p))
+            continue;
+        if (QFileInfo(p).isSymLink())
+            return true;
+        if (ordner)
+            m_keinLink.insert(p);
+    }
+    return false;
 }
 
 // Reads the entry into its file (or, testing, nowhere); the file replaces the target only when

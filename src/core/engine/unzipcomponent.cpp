@@ -421,6 +421,7 @@ private:
     QHash<QString, bool> m_grossKlein; // folders asked whether they ignore case
     // Folders on the way to targets found to be no symbolic link; forgotten when a link is made.
     QSet<QString> m_keinLink;
+    QSet<QString> m_ordnerDa; // folders made or found by this run
     // The password is asked once per run; one that worked for this archive is used again, since
     // the window extracts ticked rows one ExtractFile call at a time.
     bool m_passwortGefragt = false;
@@ -542,8 +543,12 @@ void UnzipComponent::Lauf::gibAb(const Eintrag &e)
     auto a = std::make_unique<Auftrag>();
     a->e = e;
     if (!m_test) {
-        a->neueOrdner = fehlendeOrdner(m_root, e.ordner ? e.ziel : QFileInfo(e.ziel).path());
+        m_neueOrdner.clear();
+        if (e.ordner)
+            a->neueOrdner = fehlendeOrdner(m_root, e.ziel);
         a->vorab = bereiteZielVor(e);
+        if (!e.ordner)
+            a->neueOrdner = m_neueOrdner;
         m_laufendeZiele.insert(e.ziel.toCaseFolded());
     } else if (e.ordner) {
         a->vorab = fertig(e);
@@ -753,9 +758,14 @@ std::optional<EintragErgebnis> UnzipComponent::Lauf::bereiteZielVor(const Eintra
         if (a == Ueberschreiben::Nein || a == Ueberschreiben::NeinKeine)
             return uebersprungen(e);
     }
-    m_neueOrdner = fehlendeOrdner(m_root, QFileInfo(e.ziel).path());
-    if (!QDir().mkpath(QFileInfo(e.ziel).path()))
+    // A folder made or found in this run is there still: most entries share theirs.
+    const QString ordner = QFileInfo(e.ziel).path();
+    if (m_ordnerDa.contains(ordner))
+        return std::nullopt;
+    m_neueOrdner = fehlendeOrdner(m_root, ordner);
+    if (!QDir().mkpath(ordner))
         return fehler(e, Grund::Ordner, texte::zielFehler(e.ziel, texte::grundOrdner()));
+    m_ordnerDa.insert(ordner);
     return std::nullopt;
 }
 

@@ -3,6 +3,7 @@
 #include "core/common/systemfehler.h"
 #include "core/common/zieldatei.h"
 #include "core/common/zwischenhalt.h"
+#include "core/engine/inflieren.h"
 #include "core/engine/linkziel.h"
 #include "core/engine/statustexte.h"
 #include "core/engine/verzeichnis.h"
@@ -12,17 +13,24 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QStorageInfo>
 #include <QTemporaryFile>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <cstring>
 #include <ctime>
 #include <limits>
 #include <optional>
 #include <span>
+#include <vector>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -37,6 +45,9 @@ namespace zipformat = kasto::zipformat;
 namespace {
 
 constexpr qint64 blockSize = qint64(256) * 1024;
+// Deflated entries up to this size (packed and unpacked) are read and inflated in one piece;
+// larger ones stream through libzip in blocks, so memory stays the same for any size.
+constexpr qint64 ganzGrenze = qint64(8) << 20;
 
 // Modification time: from the extended timestamp or the older Unix field (Info-ZIP) or the NTFS
 // times (7-Zip) of the central directory when there is one, else the DOS time (2-second steps,
@@ -121,19 +132,45 @@ qint64 summe(qint64 a, zip_uint64_t b)
     return n > kGroessteZahl - a ? kGroessteZahl : a + n;
 }
 
-Auswahl waehle(zip_t *za, const QStringList *names)
+// Each entry under its stored and its listed name (see meintEintrag).
+QHash<QString, QList<quint64>> namensIndex(zip_t *za)
+{
+    QHash<QString, QList<quint64>> index;
+    const zip_int64_t n = zip_get_num_entries(za, 0);
+    index.reserve(n);
+    for (zip_int64_t i = 0; i < n; ++i) {
+        const QString gespeichert = eintragName(za, zip_uint64_t(i));
+        const QString gelistet = gelisteterName(za, zip_uint64_t(i));
+        index[gespeichert] << quint64(i);
+        if (gelistet != gespeichert)
+            index[gelistet] << quint64(i);
+    }
+    return index;
+}
+
+// All entries, or those `names` mean (looked up in `index`, which is built when empty).
+Auswahl waehle(zip_t *za, const QStringList *names, QHash<QString, QList<quint64>> &index)
 {
     Auswahl a;
-    const zip_int64_t n = zip_get_num_entries(za, 0);
-    for (zip_int64_t i = 0; i < n; ++i) {
-        if (names && std::none_of(names->cbegin(), names->cend(), [&](const QString &n) {
-                return meintEintrag(za, zip_uint64_t(i), n);
-            }))
-            continue;
+    if (names) {
+        if (index.isEmpty())
+            index = namensIndex(za);
+        for (const QString &name : *names) {
+            for (const quint64 i : index.value(name))
+                a.indizes << zip_uint64_t(i);
+        }
+        std::sort(a.indizes.begin(), a.indizes.end());
+        a.indizes.erase(std::unique(a.indizes.begin(), a.indizes.end()), a.indizes.end());
+    } else {
+        const zip_int64_t n = zip_get_num_entries(za, 0);
+        a.indizes.reserve(n);
+        for (zip_int64_t i = 0; i < n; ++i)
+            a.indizes << zip_uint64_t(i);
+    }
+    for (const zip_uint64_t i : a.indizes) {
         zip_stat_t st;
-        if (zip_stat_index(za, zip_uint64_t(i), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE))
+        if (zip_stat_index(za, i, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE))
             a.bytes = summe(a.bytes, st.size);
-        a.indizes << zip_uint64_t(i);
     }
     return a;
 }
@@ -235,6 +272,76 @@ void setzeAttribute(zip_t *za, const Eintrag &e)
     }
 }
 
+// One thread that does the jobs given to it in their order; job n is done when erledigt() > n.
+class Helfer
+{
+public:
+    Helfer()
+        : m_faden([this] { arbeite(); })
+    {}
+    ~Helfer()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_ende = true;
+            m_neu.notify_one();
+        }
+        m_faden.join();
+    }
+    Helfer(const Helfer &) = delete;
+    Helfer &operator=(const Helfer &) = delete;
+
+    // The number of the job. Each side wakes the other only when it sleeps: with thousands of
+    // small entries the wake-ups would otherwise cost more than the work.
+    quint64 gib(std::function<void()> arbeit)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_warteschlange.push_back(std::move(arbeit));
+        if (m_helferSchlaeft)
+            m_neu.notify_one();
+        return m_gegeben++;
+    }
+    void warteAuf(quint64 nummer)
+    {
+        std::unique_lock lock(m_mutex);
+        m_wartender = true;
+        m_fertig.wait(lock, [&] { return m_erledigt > nummer; });
+        m_wartender = false;
+    }
+
+private:
+    void arbeite()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_helferSchlaeft = true;
+            m_neu.wait(lock, [this] { return m_ende || !m_warteschlange.empty(); });
+            m_helferSchlaeft = false;
+            if (m_warteschlange.empty())
+                return;
+            std::function<void()> arbeit = std::move(m_warteschlange.front());
+            m_warteschlange.pop_front();
+            lock.unlock();
+            arbeit();
+            lock.lock();
+            ++m_erledigt;
+            if (m_wartender)
+                m_fertig.notify_one();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_neu;
+    std::condition_variable m_fertig;
+    std::deque<std::function<void()>> m_warteschlange;
+    quint64 m_gegeben = 0;
+    quint64 m_erledigt = 0;
+    bool m_ende = false;
+    bool m_helferSchlaeft = false;
+    bool m_wartender = false;
+    std::thread m_faden; // last: starts once the rest is built
+};
+
 } // namespace
 
 // One extraction or test over the chosen entries: the step per entry, the questions asked once
@@ -242,18 +349,42 @@ void setzeAttribute(zip_t *za, const Eintrag &e)
 class UnzipComponent::Lauf
 {
 public:
-    Lauf(UnzipComponent &u, zip_t *za, const QString &root, qint64 total);
-    // One entry. False when the user stopped the run, before the entry or inside it.
+    Lauf(UnzipComponent &u, zip_t *za, const QString &root, qint64 total, bool parallel);
+    ~Lauf();
+    // One entry. False when the user stopped the run, before the entry or inside it. Entries
+    // that need no question may still be at work when it returns: abschliessen() waits.
     bool eintrag(zip_uint64_t index);
+    bool abschliessen();
     bool ende(bool alle, qint64 anzahl);
     // After a stop: `einzeln` names the one entry of an ExtractFile call, "" for ExtractAll.
     bool abgebrochen(const QString &einzeln, qint64 anzahl);
 
 private:
+    // An entry whose data the helper thread inflates and writes while this thread goes on with
+    // the next ones. Its signals go out, in archive order, when it is taken back.
+    struct Auftrag {
+        Eintrag e;
+        quint64 nummer = 0;                 // at the helper
+        std::optional<EintragErgebnis> vorab; // outcome known without data (a folder, a refusal)
+        QStringList neueOrdner;             // made for it; removed again after a stop
+        std::vector<char> gepackt;
+        std::unique_ptr<ZielDatei> out;     // written, not yet committed
+        bool imHelfer = false;
+        bool ok = false;                    // inflated, CRC right, written: else read again here
+    };
+    bool nebenher(const Eintrag &e);
+    void gibAb(const Eintrag &e);
+    void bearbeite(Auftrag &a);
+    bool nimmZurueck();
+    bool leeren();
+    void verwirf();
+    bool rohLesen(const Eintrag &e, std::vector<char> &ziel);
+
     Eintrag beschreibe(zip_uint64_t index) const;
     EintragErgebnis schritt(const Eintrag &e);
     std::optional<EintragErgebnis> bereiteZielVor(const Eintrag &e);
     std::optional<EintragErgebnis> namensgleich(const Eintrag &e);
+    bool durchLink(const QString &rel);
     bool ohneGrossKlein(const QString &ordner);
     void merke(const Eintrag &e);
     bool passwortDa(const Eintrag &e);
@@ -261,6 +392,11 @@ private:
     EintragErgebnis verlinke(const Eintrag &e);
     EintragErgebnis machLink(const Eintrag &e, const QByteArray &text);
     EintragErgebnis lies(const Eintrag &e);
+    bool ganzGelesen(const Eintrag &e);
+    enum class Strom { Gut, Abgebrochen, Anders };
+    bool stromFaehig(const Eintrag &e) const;
+    Strom strome(const Eintrag &e, ZielDatei *out);
+    kasto::KopierAuftrag auftrag(const Eintrag &e);
     int kopiere(const Eintrag &e, zip_file_t *zf, ZielDatei *out, kasto::KopierErgebnis *k);
     int pruefeCode(const Eintrag &e, int code, qint64 gelesen);
 
@@ -284,6 +420,9 @@ private:
     QByteArray m_puffer;
     QStringList m_neueOrdner; // made for the file being written; removed again after a stop
     QHash<QString, bool> m_grossKlein; // folders asked whether they ignore case
+    // Folders on the way to targets found to be no symbolic link; forgotten when a link is made.
+    QSet<QString> m_keinLink;
+    QSet<QString> m_ordnerDa; // folders made or found by this run
     // The password is asked once per run; one that worked for this archive is used again, since
     // the window extracts ticked rows one ExtractFile call at a time.
     bool m_passwortGefragt = false;
@@ -292,9 +431,23 @@ private:
     bool m_passwortFalsch = false;
     bool m_passwortGut = false;
     bool m_zuLang = false; // the entry's data ran on past its declared size
+    kasto::engine::GanzInflater m_inflater;
+    std::vector<char> m_gepackt;   // an entry's deflate data, read in one piece
+    std::vector<char> m_entpackt;  // and what they inflated to
+    std::vector<char> m_stromEin;  // raw data of a large entry, piece by piece
+    qint64 m_schonGezeigt = -1;    // progress shown for an entry that is read again
+    // Entries at work in the helper thread, in archive order; their targets, case-folded.
+    const bool m_parallel;
+    std::unique_ptr<Helfer> m_helfer;
+    quint64 m_letzteNummer = 0;
+    std::deque<std::unique_ptr<Auftrag>> m_laufend;
+    QSet<QString> m_laufendeZiele;
+    qint64 m_laufendBytes = 0;
+    kasto::engine::GanzInflater m_helferInflater; // the helper thread's own
+    std::vector<char> m_helferPuffer;
 };
 
-UnzipComponent::Lauf::Lauf(UnzipComponent &u, zip_t *za, const QString &root, qint64 total)
+UnzipComponent::Lauf::Lauf(UnzipComponent &u, zip_t *za, const QString &root, qint64 total, bool parallel)
     : m_u(u)
     , m_za(za)
     , m_root(root)
@@ -304,6 +457,7 @@ UnzipComponent::Lauf::Lauf(UnzipComponent &u, zip_t *za, const QString &root, qi
     , m_aktion(u.m_aktion)
     , m_halt(u.idle, u.abbruch)
     , m_puffer(blockSize, Qt::Uninitialized)
+    , m_parallel(parallel)
 {
     const bool gemerkt = u.m_passwortArchiv == u.m_zipFile && !u.m_passwort.isNull();
     m_passwortGefragt = gemerkt || m_aktion.passwortAbgelehnt;
@@ -312,11 +466,28 @@ UnzipComponent::Lauf::Lauf(UnzipComponent &u, zip_t *za, const QString &root, qi
     emit u.Progress(0, total, QString());
 }
 
+UnzipComponent::Lauf::~Lauf()
+{
+    verwirf();
+}
+
 bool UnzipComponent::Lauf::eintrag(zip_uint64_t index)
 {
+    const Eintrag e = beschreibe(index);
+    if (m_parallel && nebenher(e)) {
+        gibAb(e);
+        // Memory stays bounded: at most this much data waits.
+        while (m_laufend.size() > 64 || m_laufendBytes > (qint64(32) << 20)) {
+            if (!nimmZurueck())
+                return false;
+        }
+        return true;
+    }
+    // An entry that may ask, or whose outcome later entries depend on: the ones before first.
+    if (!leeren())
+        return false;
     if (!m_halt.weiter())
         return false;
-    const Eintrag e = beschreibe(index);
     m_neueOrdner.clear();
     const EintragErgebnis r = schritt(e);
     if (r.grund == Grund::Abgebrochen) {
@@ -328,6 +499,193 @@ bool UnzipComponent::Lauf::eintrag(zip_uint64_t index)
     melde(r);
     m_done = summe(m_done, zip_uint64_t(e.size));
     return true;
+}
+
+bool UnzipComponent::Lauf::abschliessen()
+{
+    return leeren();
+}
+
+// Entries below the size read in one piece never reach the ratio question.
+static_assert(ganzGrenze <= UnzipComponent::verhaeltnisAb);
+
+// True when the entry can be prepared now and its data left to the helper thread: no question
+// can come (no password, nothing in the way), it is no link, and neither its target nor a
+// folder on the way to it is the target of an entry still at work.
+bool UnzipComponent::Lauf::nebenher(const Eintrag &e)
+{
+    if (e.verschluesselt || e.art == Art::Link || e.rel.isEmpty())
+        return false;
+    if (!e.ordner) {
+        const zip_uint64_t noetig = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD;
+        const bool gespeichert = e.st.comp_method == ZIP_CM_STORE && e.gepackt == e.size;
+        if ((e.st.valid & noetig) != noetig || !(gespeichert || e.st.comp_method == ZIP_CM_DEFLATE)
+            || e.size > ganzGrenze || e.gepackt > ganzGrenze)
+            return false;
+    }
+    if (m_test)
+        return true;
+    const QString schluessel = e.ziel.toCaseFolded();
+    if (m_laufendeZiele.contains(schluessel) || m_aktion.geschrieben.contains(schluessel))
+        return false;
+    if (!m_laufendeZiele.isEmpty()) {
+        for (qsizetype i = schluessel.indexOf(u'/', m_root.size() + 1); i > 0; i = schluessel.indexOf(u'/', i + 1)) {
+            if (m_laufendeZiele.contains(schluessel.left(i)))
+                return false;
+        }
+    }
+    return e.ordner || !vorhanden(e.ziel);
+}
+
+// Prepares the entry as the step would (its folders made), reads its raw data and hands them to
+// the helper thread.
+void UnzipComponent::Lauf::gibAb(const Eintrag &e)
+{
+    auto a = std::make_unique<Auftrag>();
+    a->e = e;
+    if (!m_test) {
+        m_neueOrdner.clear();
+        if (e.ordner)
+            a->neueOrdner = fehlendeOrdner(m_root, e.ziel);
+        a->vorab = bereiteZielVor(e);
+        if (!e.ordner)
+            a->neueOrdner = m_neueOrdner;
+        m_laufendeZiele.insert(e.ziel.toCaseFolded());
+    } else if (e.ordner) {
+        a->vorab = fertig(e);
+    }
+    if (!a->vorab && rohLesen(e, a->gepackt)) {
+        if (!m_helfer)
+            m_helfer = std::make_unique<Helfer>();
+        a->nummer = m_helfer->gib([this, p = a.get()] { bearbeite(*p); });
+        m_letzteNummer = a->nummer;
+        a->imHelfer = true;
+        m_laufendBytes += e.size + qint64(a->gepackt.size());
+    }
+    m_laufend.push_back(std::move(a));
+}
+
+// In the helper thread: inflates, checks size and CRC, writes the file (not yet committed).
+void UnzipComponent::Lauf::bearbeite(Auftrag &a)
+{
+    const Eintrag &e = a.e;
+    std::span<const char> daten;
+    if (e.st.comp_method == ZIP_CM_STORE) {
+        daten = a.gepackt;
+    } else {
+        m_helferPuffer.resize(size_t(e.size));
+        if (!m_helferInflater.inflate(a.gepackt, m_helferPuffer))
+            return;
+        daten = m_helferPuffer;
+    }
+    if (qint64(daten.size()) != e.size || crc32Weiter(0, daten.data(), daten.size()) != e.st.crc)
+        return;
+    if (!m_test) {
+        auto out = std::make_unique<ZielDatei>(e.ziel);
+        if (!out->open() || !out->write(daten.data(), qint64(daten.size())))
+            return;
+        a.out = std::move(out);
+    }
+    a.ok = true;
+}
+
+// Takes back the oldest entry at work and reports it as the step would have. Anything amiss
+// in its data: read again here, by the usual path, for the usual verdict. False after a stop.
+bool UnzipComponent::Lauf::nimmZurueck()
+{
+    Auftrag &a = *m_laufend.front();
+    if (a.imHelfer)
+        m_helfer->warteAuf(a.nummer);
+    const Eintrag &e = a.e;
+    if (!m_halt.weiter())
+        return false;
+    emit m_u.StatusText(m_test ? texte::teste(e.name) : texte::entpacke(e.name));
+    EintragErgebnis r;
+    if (a.vorab) {
+        r = *a.vorab;
+    } else if (!a.ok) {
+        a.out.reset();
+        r = lies(e);
+        if (!m_test && r.grund == Grund::Ok)
+            merke(e);
+    } else {
+        bool weiter = true;
+        for (qint64 bisher = 0; weiter && bisher < e.size;) {
+            bisher += qMin(blockSize, e.size - bisher);
+            emit m_u.Progress(qMin(m_done + bisher, m_total), m_total, e.name);
+            weiter = m_halt.jetzt();
+        }
+        if (!weiter) {
+            r = fehler(e, Grund::Abgebrochen, QString());
+        } else if (m_test) {
+            r = fertig(e);
+        } else if (!a.out->commit()) {
+            r = fehler(e, Grund::Schreiben, texte::zielFehler(e.ziel, a.out->errorString()));
+        } else {
+            setzeAttribute(m_za, e);
+            r = fertig(e);
+            merke(e);
+        }
+    }
+    if (r.grund == Grund::Abgebrochen)
+        return false; // verwirf() removes what was begun
+    melde(r);
+    m_done = summe(m_done, zip_uint64_t(e.size));
+    if (a.imHelfer)
+        m_laufendBytes -= e.size + qint64(a.gepackt.size());
+    if (!m_test)
+        m_laufendeZiele.remove(e.ziel.toCaseFolded());
+    m_laufend.pop_front();
+    return true;
+}
+
+bool UnzipComponent::Lauf::leeren()
+{
+    while (!m_laufend.empty()) {
+        if (!nimmZurueck())
+            return false;
+    }
+    return true;
+}
+
+// After a stop: the files at work are dropped, the folders made for them removed, newest first.
+void UnzipComponent::Lauf::verwirf()
+{
+    if (m_helfer && !m_laufend.empty())
+        m_helfer->warteAuf(m_letzteNummer);
+    while (!m_laufend.empty()) {
+        Auftrag &a = *m_laufend.back();
+        a.out.reset();
+        for (auto it = a.neueOrdner.crbegin(); it != a.neueOrdner.crend(); ++it)
+            QDir().rmdir(*it);
+        m_laufend.pop_back();
+    }
+    m_laufendeZiele.clear();
+    m_laufendBytes = 0;
+}
+
+// The entry's data as stored (decrypted, if need be), whole; false when libzip finds fault.
+bool UnzipComponent::Lauf::rohLesen(const Eintrag &e, std::vector<char> &ziel)
+{
+    zip_file_t *zf = e.verschluesselt
+                         ? zip_fopen_index_encrypted(m_za, e.index, ZIP_FL_COMPRESSED, m_passwort.constData())
+                         : zip_fopen_index(m_za, e.index, ZIP_FL_COMPRESSED);
+    if (!zf)
+        return false;
+    ziel.resize(size_t(e.gepackt) + 1);
+    size_t n = 0;
+    bool ende = false;
+    while (n < ziel.size()) {
+        const zip_int64_t r = zip_fread(zf, ziel.data() + n, ziel.size() - n);
+        if (r <= 0) {
+            ende = r == 0;
+            break;
+        }
+        n += size_t(r);
+    }
+    ziel.resize(n);
+    // zip_fclose reports what the decryption found at the end (AES's authentication code).
+    return zip_fclose(zf) == 0 && ende;
 }
 
 Eintrag UnzipComponent::Lauf::beschreibe(zip_uint64_t index) const
@@ -378,7 +736,7 @@ std::optional<EintragErgebnis> UnzipComponent::Lauf::bereiteZielVor(const Eintra
 {
     // A link entry may take the place of a link (see verlinke), but nothing goes through one.
     const bool link = e.art == Art::Link;
-    if (durchSymlink(m_root, link ? QFileInfo(e.rel).path() : e.rel))
+    if (link ? durchSymlink(m_root, QFileInfo(e.rel).path()) : durchLink(e.rel))
         return fehler(e, Grund::Symlink, texte::eintragFehler(e.name, texte::grundSymlink()));
     if (e.ordner) {
         if (!QDir().mkpath(e.ziel))
@@ -401,9 +759,14 @@ std::optional<EintragErgebnis> UnzipComponent::Lauf::bereiteZielVor(const Eintra
         if (a == Ueberschreiben::Nein || a == Ueberschreiben::NeinKeine)
             return uebersprungen(e);
     }
-    m_neueOrdner = fehlendeOrdner(m_root, QFileInfo(e.ziel).path());
-    if (!QDir().mkpath(QFileInfo(e.ziel).path()))
+    // A folder made or found in this run is there still: most entries share theirs.
+    const QString ordner = QFileInfo(e.ziel).path();
+    if (m_ordnerDa.contains(ordner))
+        return std::nullopt;
+    m_neueOrdner = fehlendeOrdner(m_root, ordner);
+    if (!QDir().mkpath(ordner))
         return fehler(e, Grund::Ordner, texte::zielFehler(e.ziel, texte::grundOrdner()));
+    m_ordnerDa.insert(ordner);
     return std::nullopt;
 }
 
@@ -523,8 +886,28 @@ EintragErgebnis UnzipComponent::Lauf::machLink(const Eintrag &e, const QByteArra
     } else if (symlink(text.constData(), ziel.constData()) != 0) {
         return fehler(e, Grund::Schreiben, texte::zielFehler(e.ziel, kasto::systemFehlerText(errno)));
     }
+    m_keinLink.clear();
     setzeAttribute(m_za, e);
     return fertig(e);
+}
+
+// durchSymlink, asking the system only once per folder on the way in a run (the target itself
+// every time): thousands of entries share their folders.
+bool UnzipComponent::Lauf::durchLink(const QString &rel)
+{
+    QString p = m_root;
+    const QStringList teile = rel.split(u'/');
+    for (qsizetype i = 0; i < teile.size(); ++i) {
+        p += u'/' + teile.at(i);
+        const bool ordner = i + 1 < teile.size();
+        if (ordner && m_keinLink.contains(p))
+            continue;
+        if (QFileInfo(p).isSymLink())
+            return true;
+        if (ordner)
+            m_keinLink.insert(p);
+    }
+    return false;
 }
 
 // Reads the entry into its file (or, testing, nowhere); the file replaces the target only when
@@ -538,16 +921,54 @@ EintragErgebnis UnzipComponent::Lauf::lies(const Eintrag &e)
     // libzip (1.9) would answer the same, but leak the layers it had built for the entry.
     if (e.verschluesselt && !zip_encryption_method_supported(e.st.encryption_method, 0))
         return lesefehler(e, grundVonZip(ZIP_ER_ENCRNOTSUPP), grund(ZIP_ER_ENCRNOTSUPP), ZIP_ER_ENCRNOTSUPP);
-    zip_file_t *zf = e.verschluesselt ? zip_fopen_index_encrypted(m_za, e.index, 0, m_passwort.constData())
-                                      : zip_fopen_index(m_za, e.index, 0);
+    const bool ganz = ganzGelesen(e);
+    const bool strom = !ganz && stromFaehig(e);
+    zip_file_t *zf = ganz || strom       ? nullptr
+                     : e.verschluesselt ? zip_fopen_index_encrypted(m_za, e.index, 0, m_passwort.constData())
+                                        : zip_fopen_index(m_za, e.index, 0);
     ZielDatei out(e.ziel);
-    if (zf && !m_test && !out.open()) {
-        zip_fclose(zf);
+    if ((ganz || strom || zf) && !m_test && !out.open()) {
+        if (zf)
+            zip_fclose(zf);
         return fehler(e, Grund::Schreiben, texte::zielFehler(e.ziel, out.errorString()));
     }
     kasto::KopierErgebnis k;
     m_zuLang = false;
-    int code = zf ? kopiere(e, zf, m_test ? nullptr : &out, &k) : zip_error_code_zip(zip_get_error(m_za));
+    int code = ZIP_ER_OK;
+    if (ganz) {
+        // Checked already: written (or, testing, passed over) in the blocks the stream would take.
+        qint64 ab = 0;
+        const kasto::Lesen ausPuffer = [this, &ab](char *ziel, qint64 laenge) {
+            const qint64 n = qMin(laenge, qint64(m_entpackt.size()) - ab);
+            std::memcpy(ziel, m_entpackt.data() + ab, size_t(n));
+            ab += n;
+            return n;
+        };
+        k = kasto::kopieren(m_test ? kasto::Lesen([&ab](char *, qint64 laenge) { ab += laenge; return laenge; })
+                                   : ausPuffer,
+                            m_test ? kasto::Schreiben() : kasto::schreiberIn(out), auftrag(e));
+    } else {
+        const Strom s = strom ? strome(e, m_test ? nullptr : &out) : Strom::Anders;
+        if (s == Strom::Gut) {
+            k.kopiert = e.size;
+        } else if (s == Strom::Abgebrochen) {
+            k.status = kasto::KopierStatus::Abgebrochen;
+        } else {
+            if (strom) {
+                // Read again the usual way for the usual verdict, into a file begun anew; the
+                // progress shown already is not shown twice.
+                zf = e.verschluesselt ? zip_fopen_index_encrypted(m_za, e.index, 0, m_passwort.constData())
+                                      : zip_fopen_index(m_za, e.index, 0);
+                if (zf && !m_test && !out.open()) {
+                    zip_fclose(zf);
+                    m_schonGezeigt = -1;
+                    return fehler(e, Grund::Schreiben, texte::zielFehler(e.ziel, out.errorString()));
+                }
+            }
+            code = zf ? kopiere(e, zf, m_test ? nullptr : &out, &k) : zip_error_code_zip(zip_get_error(m_za));
+            m_schonGezeigt = -1;
+        }
+    }
     // Stopped in the middle: `out` drops what was written; the password is not judged by a part.
     if (k.status == kasto::KopierStatus::Abgebrochen)
         return fehler(e, Grund::Abgebrochen, QString());
@@ -580,15 +1001,7 @@ int UnzipComponent::Lauf::kopiere(const Eintrag &e, zip_file_t *zf, ZielDatei *o
             code = zip_error_code_zip(zip_file_get_error(zf));
         return r;
     };
-    kasto::KopierAuftrag auftrag;
-    auftrag.anzahl = e.size;
-    auftrag.block = blockSize;
-    auftrag.puffer = std::span<char>(m_puffer.data(), size_t(m_puffer.size()));
-    auftrag.nachBlock = [this, &e](qint64, qint64 bisher) {
-        emit m_u.Progress(qMin(m_done + bisher, m_total), m_total, e.name);
-        return m_halt.jetzt();
-    };
-    *k = kasto::kopieren(lesen, out ? kasto::schreiberIn(*out) : kasto::Schreiben(), auftrag);
+    *k = kasto::kopieren(lesen, out ? kasto::schreiberIn(*out) : kasto::Schreiben(), auftrag(e));
     if (k->status == kasto::KopierStatus::Ok) {
         char mehr = 0;
         if (lesen(&mehr, 1) > 0)
@@ -596,6 +1009,119 @@ int UnzipComponent::Lauf::kopiere(const Eintrag &e, zip_file_t *zf, ZielDatei *o
     }
     const int c = zip_fclose(zf);
     return code == ZIP_ER_OK ? c : code;
+}
+
+// The declared size in blocks, with progress and a chance to stop after each.
+kasto::KopierAuftrag UnzipComponent::Lauf::auftrag(const Eintrag &e)
+{
+    kasto::KopierAuftrag a;
+    a.anzahl = e.size;
+    a.block = blockSize;
+    a.puffer = std::span<char>(m_puffer.data(), size_t(m_puffer.size()));
+    a.nachBlock = [this, &e](qint64, qint64 bisher) {
+        if (bisher <= m_schonGezeigt)
+            return true;
+        emit m_u.Progress(qMin(m_done + bisher, m_total), m_total, e.name);
+        return m_halt.jetzt();
+    };
+    return a;
+}
+
+// Deflated entries too large for one piece stream through ISA-L's inflate.
+bool UnzipComponent::Lauf::stromFaehig(const Eintrag &e) const
+{
+    const zip_uint64_t noetig = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD;
+    return (e.st.valid & noetig) == noetig && e.st.comp_method == ZIP_CM_DEFLATE
+           && (e.size > ganzGrenze || e.gepackt > ganzGrenze) && !(e.verschluesselt && aesOhneCrc(m_za, e.index));
+}
+
+// A large deflated entry: its raw data from libzip in large pieces, inflated block by block
+// into the file (or, testing, nowhere) with progress and a chance to stop after each block, as
+// the usual path does. Anders for anything amiss (damage, a size or CRC that differs, a write
+// that failed): the caller reads the entry again the usual way.
+UnzipComponent::Lauf::Strom UnzipComponent::Lauf::strome(const Eintrag &e, ZielDatei *out)
+{
+    zip_file_t *zf = e.verschluesselt
+                         ? zip_fopen_index_encrypted(m_za, e.index, ZIP_FL_COMPRESSED, m_passwort.constData())
+                         : zip_fopen_index(m_za, e.index, ZIP_FL_COMPRESSED);
+    if (!zf)
+        return Strom::Anders;
+    kasto::engine::StromInflater inflater;
+    m_stromEin.resize(size_t(1) << 20);
+    bool eingabeEnde = false;
+    bool streamEnde = false;
+    // Up to `laenge` bytes of output (fewer only at the stream's end); -1 for damaged data.
+    const auto naechste = [&](char *ziel, size_t laenge) -> qint64 {
+        size_t gesamt = 0;
+        while (gesamt < laenge && !streamEnde) {
+            if (inflater.brauchtEingabe() && !eingabeEnde) {
+                const zip_int64_t r = zip_fread(zf, m_stromEin.data(), m_stromEin.size());
+                if (r < 0)
+                    return -1;
+                eingabeEnde = r == 0;
+                inflater.eingabe(m_stromEin.data(), size_t(r));
+            }
+            size_t n = 0;
+            const auto stand = inflater.inflate(ziel + gesamt, laenge - gesamt, &n);
+            if (stand == kasto::engine::StromInflater::Stand::Fehler)
+                return -1;
+            gesamt += n;
+            streamEnde = stand == kasto::engine::StromInflater::Stand::Ende;
+            if (n == 0 && !streamEnde && eingabeEnde && inflater.brauchtEingabe())
+                return -1; // the data end inside the stream
+        }
+        return qint64(gesamt);
+    };
+    Strom ergebnis = Strom::Anders;
+    qint64 bisher = 0;
+    bool gut = true;
+    while (gut && bisher < e.size) {
+        const qint64 stueck = qMin(blockSize, e.size - bisher);
+        gut = naechste(m_puffer.data(), size_t(stueck)) == stueck && (!out || out->write(m_puffer.data(), stueck));
+        if (!gut)
+            break;
+        bisher += stueck;
+        emit m_u.Progress(qMin(m_done + bisher, m_total), m_total, e.name);
+        m_schonGezeigt = bisher;
+        if (!m_halt.jetzt()) {
+            ergebnis = Strom::Abgebrochen;
+            gut = false;
+        }
+    }
+    if (gut) {
+        // Nothing past the declared size, the CRC right, and the raw data read to their end
+        // (where the decryption checks AES's authentication code).
+        char mehr = 0;
+        gut = naechste(&mehr, 1) == 0 && inflater.crc() == e.st.crc;
+        zip_int64_t r = 0;
+        while (gut && (r = zip_fread(zf, m_stromEin.data(), m_stromEin.size())) > 0) {
+        }
+        gut = gut && r == 0;
+    }
+    if (zip_fclose(zf) == 0 && gut)
+        ergebnis = Strom::Gut;
+    if (ergebnis != Strom::Anders)
+        m_schonGezeigt = -1;
+    return ergebnis;
+}
+
+// A deflated entry small enough for one piece: its raw data from libzip (decrypted, if need be),
+// inflated by libdeflate, the size and CRC checked here. False for every other entry and for
+// anything amiss: libzip's streaming path then reads it again and gives its usual verdict.
+bool UnzipComponent::Lauf::ganzGelesen(const Eintrag &e)
+{
+    const zip_uint64_t noetig = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD;
+    if ((e.st.valid & noetig) != noetig || e.st.comp_method != ZIP_CM_DEFLATE || e.size > ganzGrenze
+        || e.gepackt > ganzGrenze)
+        return false;
+    // AES entries without a CRC are judged by their authentication code (pruefeCode).
+    if (e.verschluesselt && aesOhneCrc(m_za, e.index))
+        return false;
+    if (!rohLesen(e, m_gepackt))
+        return false;
+    m_entpackt.resize(size_t(e.size));
+    return m_inflater.inflate(m_gepackt, m_entpackt)
+           && crc32Weiter(0, m_entpackt.data(), m_entpackt.size()) == e.st.crc;
 }
 
 // libzip's verdict, corrected where it is known to be wrong; notes how the password fared.
@@ -659,6 +1185,7 @@ void UnzipComponent::Lauf::merkePasswort()
 
 bool UnzipComponent::Lauf::abgebrochen(const QString &einzeln, qint64 anzahl)
 {
+    verwirf();
     merkePasswort();
     const QString text = !einzeln.isEmpty() ? texte::eintragAbgebrochen(einzeln, m_test)
                          : m_test           ? texte::testAbgebrochen(m_ergebnis.erledigt, anzahl)
@@ -781,12 +1308,25 @@ bool UnzipComponent::extract(const QStringList *names)
         m_aktion = {}; // a call of its own forgets the answers of the one before
     if (!m_testOnly && m_targetFolder.isEmpty())
         return scheitern(Grund::KeinZielordner, texte::keinZielordner());
-    qint64 vorspann = 0;
-    Ergebnis fehler;
-    ZipHandle za = oeffne(m_zipFile, &vorspann, &fehler);
-    if (!za)
-        return scheitern(fehler.grund, fehler.text, fehler.zipFehler);
-    const Auswahl auswahl = waehle(za.get(), names);
+    // One action opens and checks the archive once, however many calls it makes.
+    std::shared_ptr<zip_t> za;
+    QHash<QString, QList<quint64>> namen;
+    if (m_aktion.offen && m_aktion.archiv && m_aktion.archivPfad == m_zipFile) {
+        za = m_aktion.archiv;
+    } else {
+        qint64 vorspann = 0;
+        Ergebnis fehler;
+        ZipHandle neu = oeffne(m_zipFile, &vorspann, &fehler);
+        if (!neu)
+            return scheitern(fehler.grund, fehler.text, fehler.zipFehler);
+        za = std::shared_ptr<zip_t>(neu.release(), ZipDiscard());
+        if (m_aktion.offen) {
+            m_aktion.archiv = za;
+            m_aktion.archivPfad = m_zipFile;
+            m_aktion.namen.clear();
+        }
+    }
+    const Auswahl auswahl = waehle(za.get(), names, m_aktion.offen ? m_aktion.namen : namen);
     if (names && auswahl.indizes.isEmpty())
         return scheitern(Grund::EintragFehlt, texte::eintragNichtGefunden(names->value(0)));
     QString root;
@@ -801,10 +1341,13 @@ bool UnzipComponent::extract(const QStringList *names)
             && auswahl.bytes > platz.bytesAvailable())
             return scheitern(Grund::KeinPlatz, texte::keinPlatz(root, auswahl.bytes, platz.bytesAvailable()));
     }
-    Lauf lauf(*this, za.get(), root, auswahl.bytes);
+    // Several entries: their data may be inflated and written on a second core meanwhile.
+    Lauf lauf(*this, za.get(), root, auswahl.bytes, auswahl.indizes.size() > 1);
     for (const zip_uint64_t index : auswahl.indizes) {
         if (!lauf.eintrag(index))
             return lauf.abgebrochen(names ? names->value(0) : QString(), auswahl.indizes.size());
     }
+    if (!lauf.abschliessen())
+        return lauf.abgebrochen(names ? names->value(0) : QString(), auswahl.indizes.size());
     return lauf.ende(names == nullptr, auswahl.indizes.size());
 }

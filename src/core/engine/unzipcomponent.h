@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 struct zip;
 typedef struct zip zip_t;
@@ -87,6 +88,11 @@ private:
         // entry's index. A later entry of the same name, or one that differs in case only
         // where the folder ignores case, must not replace them.
         QHash<QString, QPair<QString, quint64>> geschrieben;
+        // The archive, opened and checked once for all calls of the action, and its entries by
+        // stored and by listed name (built at the first call that names entries).
+        std::shared_ptr<zip_t> archiv;
+        QString archivPfad;
+        QHash<QString, QList<quint64>> namen;
     };
 
     bool extract(const QStringList *names);

@@ -14,7 +14,7 @@
 #include <cerrno>
 #include <cmath>
 #include <limits>
-#include <vector>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -92,7 +92,7 @@ KopierStatus kopierenNach(QFile &von, ZielDatei &nach, qint64 anzahl, std::span<
             z.pause();
         return !gefragt(z.abbruch);
     };
-    const KopierErgebnis k = kopieren(leserVon(von), schreiberIn(nach), auftrag);
+    const KopierErgebnis k = kopieren(von, nach, auftrag);
     switch (k.status) {
     case KopierStatus::Ok:
     case KopierStatus::Abgebrochen: break;
@@ -442,13 +442,15 @@ SplitStatus fragmentSchreiben(const SplitAuftrag &a, QFile &quelle, int k, std::
 
 SplitStatus fragmenteSchreiben(const SplitAuftrag &a, QFile &quelle, SplitErgebnis &e)
 {
-    std::vector<char> puffer(size_t(std::min(e.fragmentBytes, kopierPuffer)));
+    // Touched only where the kernel does not copy between the files.
+    const size_t groesse = size_t(std::min(e.fragmentBytes, kopierPuffer));
+    const auto puffer = std::make_unique_for_overwrite<char[]>(groesse);
     for (int k = 1; k <= e.gesamt; ++k) {
         if (k <= e.volle && a.vorFragment)
             a.vorFragment(k, e.gesamt);
         if (gefragt(a.abbruch))
             return SplitStatus::Abgebrochen;
-        const SplitStatus s = fragmentSchreiben(a, quelle, k, puffer, e);
+        const SplitStatus s = fragmentSchreiben(a, quelle, k, {puffer.get(), groesse}, e);
         if (s != SplitStatus::Ok)
             return s;
     }
@@ -630,7 +632,7 @@ bool fragmentePruefen(const JoinAuftrag &a, QStringList &pfade, JoinErgebnis &e)
 
 JoinStatus anhaengen(const JoinAuftrag &a, const QStringList &pfade, ZielDatei &ziel, JoinErgebnis &e)
 {
-    std::vector<char> puffer(static_cast<size_t>(kopierPuffer));
+    const auto puffer = std::make_unique_for_overwrite<char[]>(size_t(kopierPuffer));
     for (int i = 0; i < pfade.size(); ++i) {
         if (a.vorFragment)
             a.vorFragment(i);
@@ -642,7 +644,8 @@ JoinStatus anhaengen(const JoinAuftrag &a, const QStringList &pfade, ZielDatei &
             e.grund = dateiGrund(pfade.at(i), systemFehlerText(fehlernummer));
             return JoinStatus::Fehler;
         }
-        switch (kopierenNach(fragment, ziel, fragment.size(), puffer, {a.pause, a.abbruch}, &e.grund)) {
+        switch (kopierenNach(fragment, ziel, fragment.size(), {puffer.get(), size_t(kopierPuffer)}, {a.pause, a.abbruch},
+                             &e.grund)) {
         case KopierStatus::Ok: break;
         case KopierStatus::Abgebrochen: return JoinStatus::Abgebrochen;
         default: return JoinStatus::Fehler;

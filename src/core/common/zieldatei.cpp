@@ -278,6 +278,9 @@ namespace {
 // What the kernel copies or the buffer takes at once: a call costs next to nothing against it,
 // and a cancel or the window's events wait only milliseconds.
 constexpr qint64 kSchritt = qint64(8) << 20;
+// Where the bytes pass through our memory: a buffer that stays in the CPU's cache copies faster
+// than a large one (measured with dd: 128 KiB blocks cost half the system time of 8 MiB ones).
+constexpr qint64 kPufferStueck = qint64(128) << 10;
 
 } // namespace
 
@@ -335,9 +338,9 @@ KopierErgebnis kopieren(QFile &quelle, ZielDatei &ziel, const KopierAuftrag &a)
                 return beenden(KopierStatus::LeseFehler, EIO);
             quelleDort = true;
             if (puffer.empty()) {
-                const qint64 groesse = a.anzahl < 0 ? schritt : std::min(schritt, a.anzahl - e.kopiert);
-                if (qint64(a.puffer.size()) >= std::min(block, groesse)) {
-                    puffer = a.puffer.first(size_t(std::min<qint64>(qint64(a.puffer.size()), schritt)));
+                const qint64 groesse = a.anzahl < 0 ? kPufferStueck : std::min(kPufferStueck, a.anzahl - e.kopiert);
+                if (qint64(a.puffer.size()) >= groesse) {
+                    puffer = a.puffer.first(size_t(groesse));
                 } else {
                     eigener.resize(size_t(groesse));
                     puffer = eigener;

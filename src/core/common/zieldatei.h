@@ -121,8 +121,8 @@ KopierErgebnis kopieren(const Lesen &lesen, const Schreiben &schreiben, const Ko
 
 // Copies from the current position of `quelle` into `ziel` and leaves `quelle` behind what was
 // copied. The kernel copies between the files where it can; where it refuses (another file
-// system, no support), the bytes go through a buffer of several blocks. nachBlock sees the same
-// blocks as with the copy above either way, only more of them at once.
+// system, no support), the bytes go through a small buffer (the caller's, when it has one). nachBlock
+// sees the same blocks as with the copy above either way, only several of them at once.
 KopierErgebnis kopieren(QFile &quelle, ZielDatei &ziel, const KopierAuftrag &auftrag);
 // False while the environment variable KASTO_OHNE_KERNELKOPIE is set: every copy then goes
 // through the buffer (to check that way too).

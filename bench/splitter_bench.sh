@@ -51,7 +51,7 @@ hyperfine --warmup 1 --runs 5 --export-markdown "$out/split.md" --export-json "$
   -n kasto-puffer --prepare "rm -f k/quelle.bin._*" "KASTO_OHNE_KERNELKOPIE=1 $cli split k/quelle.bin --size $kb" \
   -n fenster --prepare "rm -f k/quelle.bin._*" "$fenster split k/quelle.bin $kb" \
   -n split --prepare "rm -f p/quelle.bin._*" "split -b $((kb * 1024)) -a 3 -d --numeric-suffixes=1 p/quelle.bin p/quelle.bin._"
-cmp k/quelle.bin._011 p/quelle.bin._011
+for f in k/quelle.bin._*; do cmp "$f" "p/${f#k/}"; done
 
 # Join the fragments each tool made.
 hyperfine --warmup 1 --runs 5 --export-markdown "$out/join.md" --export-json "$out/join.json" \
@@ -60,7 +60,7 @@ hyperfine --warmup 1 --runs 5 --export-markdown "$out/join.md" --export-json "$o
   -n fenster --prepare "rm -f k/ziel3.bin" "$fenster join k/quelle.bin._001 k/ziel3.bin" \
   -n cat --prepare "rm -f p/ziel.bin" "sh -c 'cat p/quelle.bin._* > p/ziel.bin'"
 for z in k/ziel.bin k/ziel2.bin k/ziel3.bin p/ziel.bin; do cmp "$z" k/quelle.bin; done
-rm -f k/ziel2.bin k/ziel3.bin p/ziel.bin
+rm -f k/ziel.bin k/ziel2.bin k/ziel3.bin p/ziel.bin
 
 # ZIP -> SFX: the stub in front of the unchanged archive; cat gets the same stub.
 (cd k && zip -q -0 archiv.zip quelle.bin)

@@ -1,12 +1,18 @@
-// CRC-32 throughput in memory: the one-byte-a-step table loop against clsCRC32's sixteen-byte
-// steps, on the same bytes. Prints MB/s; both must give the same value.
+// CRC-32 throughput in memory on the same bytes: the one-byte-a-step table loop, clsCRC32's
+// sixteen-byte table loop, zlib, libdeflate and ISA-L, and what clsCRC32 picks on this CPU.
+// Prints MB/s; all must give the same value.
 
 #include "core/splitter/clscrc32.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 
+#include <isa-l/crc.h>
+#include <libdeflate.h>
+#include <zlib.h>
+
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -34,6 +40,16 @@ double mbs(qsizetype bytes, F f, quint32 *wert)
 
 } // namespace
 
+// Over `d` in 1 MiB pieces, as the file checksum reads it.
+template<typename F>
+quint32 stueckweise(const QByteArray &d, F f)
+{
+    quint32 c = 0;
+    for (qsizetype pos = 0; pos < d.size(); pos += 1 << 20)
+        c = f(c, d.constData() + pos, std::min<qsizetype>(1 << 20, d.size() - pos));
+    return c;
+}
+
 int main(int argc, char **argv)
 {
     const qsizetype mib = argc > 1 ? QByteArray(argv[1]).toLongLong() : 256;
@@ -42,13 +58,32 @@ int main(int argc, char **argv)
     gen.fillRange(reinterpret_cast<quint32 *>(d.data()), d.size() / 4);
 
     clsCRC32 crc;
+    struct Weg {
+        const char *name;
+        std::function<quint32(quint32, const char *, qsizetype)> f;
+    };
+    const Weg wege[] = {
+        {"table, 16 bytes a step", [&](quint32 c, const char *p, qsizetype n) { return crc.tabellenCRC32(c, p, n); }},
+        {"zlib crc32", [](quint32 c, const char *p, qsizetype n) {
+             return quint32(::crc32(c, reinterpret_cast<const Bytef *>(p), uInt(n)));
+         }},
+        {"libdeflate_crc32", [](quint32 c, const char *p, qsizetype n) { return libdeflate_crc32(c, p, size_t(n)); }},
+        {"ISA-L crc32_gzip_refl", [](quint32 c, const char *p, qsizetype n) {
+             return crc32_gzip_refl(c, reinterpret_cast<const unsigned char *>(p), quint64(n));
+         }},
+        {"clsCRC32::CRC32", [&](quint32 c, const char *p, qsizetype n) { return crc.CRC32(c, p, n); }},
+    };
     quint32 a = 0;
-    quint32 b = 0;
     const double einzeln = mbs(d.size(), [&] { return byteweise(crc.table(), d); }, &a);
-    const double breit = mbs(d.size(), [&] { return crc.CRC32(0, d, double(d.size() - 1)); }, &b);
-    std::printf("CRC-32 over %lld MiB in memory (best of 3)\n", qlonglong(mib));
-    std::printf("  byte a step   %8.0f MB/s  %08X\n", einzeln, a);
-    std::printf("  16 bytes a step %6.0f MB/s  %08X\n", breit, b);
-    std::printf("  ratio %.2f\n", breit / einzeln);
-    return a == b ? 0 : 1;
+    std::printf("CRC-32 over %lld MiB in memory, 1 MiB pieces (best of 3); folding: %s\n", qlonglong(mib),
+                clsCRC32::faltet() ? "yes" : "no");
+    std::printf("  %-24s %8.0f MB/s  %08X\n", "table, byte a step", einzeln, a);
+    bool gleich = true;
+    for (const Weg &w : wege) {
+        quint32 b = 0;
+        const double mb = mbs(d.size(), [&] { return stueckweise(d, w.f); }, &b);
+        std::printf("  %-24s %8.0f MB/s  %08X  (%.1f x the byte loop)\n", w.name, mb, b, mb / einzeln);
+        gleich = gleich && a == b;
+    }
+    return gleich ? 0 : 1;
 }

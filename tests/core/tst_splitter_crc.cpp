@@ -6,6 +6,8 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <zlib.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -43,8 +45,8 @@ private slots:
         QTest::newRow("a") << QByteArray("a") << u"E8B7BE43"_s;
         QTest::newRow("empty") << QByteArray() << u"00000000"_s;
         // Block edges of the old 2 KiB reader, the 16-byte steps and the 1 MiB read blocks.
-        for (const qsizetype n :
-             {7, 8, 9, 15, 16, 17, 31, 33, 2047, 2048, 2049, 2050, 4099, (1 << 20) - 1, (1 << 20) + 13}) {
+        for (const qsizetype n : {7, 8, 9, 15, 16, 17, 31, 33, 2047, 2048, 2049, 2050, 4099, (1 << 20) - 1,
+                                  (1 << 20) + 13, (3 << 20) + 17}) {
             const QByteArray d = testutil::randomBytes(n, quint32(n));
             QTest::addRow("random %lld", qlonglong(n)) << d << hex(referenz(d));
         }
@@ -115,6 +117,35 @@ private slots:
         }
         // The instance is not spoilt by a cancelled run.
         QCOMPARE(kasto::splitter::DateiCRC32(crc, pfad), hex(referenz(d)));
+    }
+
+    // The folding (where the CPU has it) and the table loop both agree with zlib, at every
+    // length around the 16-byte steps and the folding's 64-byte lanes, from unaligned starts,
+    // and continued from a running value.
+    void wieZlib_data()
+    {
+        QTest::addColumn<qsizetype>("laenge");
+        for (const qsizetype n : {0, 1, 15, 16, 17, 63, 64, 65, 255, 256, 4095, 4096, 4097, (3 << 20) + 7})
+            QTest::addRow("%lld", qlonglong(n)) << n;
+    }
+
+    void wieZlib()
+    {
+        QFETCH(qsizetype, laenge);
+        if (!clsCRC32::faltet())
+            qInfo("this CPU has no carry-less multiplication: both values come from the table loop");
+        const QByteArray d = testutil::randomBytes(laenge + 16, quint32(laenge));
+        clsCRC32 crc;
+        for (int start = 0; start < 16; start += laenge > 4096 ? 5 : 1) {
+            const char *p = d.constData() + start;
+            const auto z = quint32(::crc32(0, reinterpret_cast<const Bytef *>(p), uInt(laenge)));
+            QCOMPARE(crc.CRC32(0, p, laenge), z);
+            QCOMPARE(crc.tabellenCRC32(0, p, laenge), z);
+            // Continued from a running value, cut at an odd place.
+            const qint64 teil = laenge / 3;
+            QCOMPARE(crc.CRC32(crc.CRC32(0, p, teil), p + teil, laenge - teil), z);
+            QCOMPARE(crc.tabellenCRC32(crc.CRC32(0, p, teil), p + teil, laenge - teil), z);
+        }
     }
 
     void blockweise()

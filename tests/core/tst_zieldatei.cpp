@@ -7,10 +7,17 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QScopeGuard>
+
+#include <cerrno>
+#include <csignal>
+#include <memory>
 #include <numeric>
+#include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
 using kasto::KopierStatus;
@@ -200,6 +207,152 @@ private slots:
         QCOMPARE(aus, daten.left(aus.size()));
         if (e.ok())
             QCOMPARE(aus.size(), kopiert);
+    }
+
+    // File to file: the kernel's copy and the buffered one give the same bytes, the same blocks
+    // and the same source position; where the kernel refuses (another file system), the buffer
+    // takes over by itself.
+    void dateiKopieren_data()
+    {
+        QTest::addColumn<bool>("kernel");      // the kernel may copy
+        QTest::addColumn<bool>("fremdesZiel"); // the target on another file system (/dev/shm)
+        QTest::addColumn<qint64>("quelle");
+        QTest::addColumn<qint64>("start"); // where the source is read from
+        QTest::addColumn<qint64>("anzahl");
+        QTest::addColumn<int>("stopNach");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<qint64>("kopiert");
+
+        const qint64 gross = (9 << 20) + 12345; // more than one step of the copy, not in whole blocks
+        for (const bool kernel : {true, false}) {
+            const char *weg = kernel ? "kernel" : "buffer";
+            const auto zeile = [&](const char *was) -> QTestData & {
+                return QTest::addRow("%s, %s", weg, was) << kernel;
+            };
+            zeile("all") << false << 25000LL << 0LL << -1LL << -1 << int(KopierStatus::Ok) << 25000LL;
+            zeile("part, from an offset") << false << 25000LL << 3001LL << 12000LL << -1 << int(KopierStatus::Ok)
+                                          << 12000LL;
+            zeile("exact blocks") << false << 20000LL << 0LL << 20000LL << -1 << int(KopierStatus::Ok) << 20000LL;
+            zeile("nothing") << false << 0LL << 0LL << 0LL << -1 << int(KopierStatus::Ok) << 0LL;
+            zeile("empty source, all") << false << 0LL << 0LL << -1LL << -1 << int(KopierStatus::Ok) << 0LL;
+            zeile("source too short") << false << 15000LL << 0LL << 20000LL << -1 << int(KopierStatus::ZuKurz)
+                                      << 15000LL;
+            zeile("large") << false << gross << 7LL << -1LL << -1 << int(KopierStatus::Ok) << gross - 7;
+            zeile("large, cancel after the first block")
+                << false << gross << 0LL << -1LL << 1 << int(KopierStatus::Abgebrochen) << -1LL;
+            zeile("large, to another file system") << true << gross << 0LL << gross << -1 << int(KopierStatus::Ok)
+                                                   << gross;
+        }
+    }
+
+    void dateiKopieren()
+    {
+        QFETCH(bool, kernel);
+        QFETCH(bool, fremdesZiel);
+        QFETCH(qint64, quelle);
+        QFETCH(qint64, start);
+        QFETCH(qint64, anzahl);
+        QFETCH(int, stopNach);
+        QFETCH(int, status);
+        QFETCH(qint64, kopiert);
+
+        QTemporaryDir dir;
+        std::unique_ptr<QTemporaryDir> anderer;
+        if (fremdesZiel) {
+            if (!QFileInfo(u"/dev/shm"_s).isWritable())
+                QSKIP("no /dev/shm to write a target on another file system");
+            anderer = std::make_unique<QTemporaryDir>(u"/dev/shm/kasto-XXXXXX"_s);
+            QVERIFY(anderer->isValid());
+        }
+        const QString zielPfad = (anderer ? anderer.get() : &dir)->filePath(u"ziel.bin"_s);
+        const QByteArray daten = testutil::randomBytes(quelle, quint32(quelle));
+        QVERIFY(testutil::writeFile(dir.filePath(u"quelle.bin"_s), daten));
+        QFile q(dir.filePath(u"quelle.bin"_s));
+        QVERIFY(q.open(QIODevice::ReadOnly));
+        QVERIFY(q.seek(start));
+
+        if (!kernel)
+            qputenv("KASTO_OHNE_KERNELKOPIE", "1");
+        const auto aufraeumen = qScopeGuard([] { qunsetenv("KASTO_OHNE_KERNELKOPIE"); });
+        using Meldungen = QList<std::pair<qint64, qint64>>; // block, bytes so far
+        Meldungen gesehen;
+        kasto::KopierAuftrag a;
+        a.anzahl = anzahl;
+        a.block = 10000;
+        a.nachBlock = [&](qint64 block, qint64 bisher) {
+            gesehen.append({block, bisher});
+            return stopNach < 0 || gesehen.size() < stopNach;
+        };
+        kasto::ZielDatei z(zielPfad);
+        QVERIFY(z.open());
+        const kasto::KopierErgebnis e = kasto::kopieren(q, z, a);
+        QCOMPARE(int(e.status), status);
+        if (kopiert >= 0)
+            QCOMPARE(e.kopiert, kopiert);
+        // The blocks the byte-wise copy reports: whole ones, the short last one at the end.
+        Meldungen erwartet;
+        for (qint64 bisher = 0; bisher < e.kopiert && (stopNach < 0 || erwartet.size() < stopNach);) {
+            const qint64 block = std::min<qint64>(e.kopiert - bisher, 10000);
+            bisher += block;
+            erwartet.append({block, bisher});
+        }
+        QCOMPARE(gesehen, erwartet);
+        if (!e.ok())
+            return;
+        QCOMPARE(q.pos(), start + e.kopiert);
+        QVERIFY(z.commit());
+        QCOMPARE(testutil::readFile(zielPfad), daten.mid(start, e.kopiert));
+        if (!kernel || fremdesZiel) {
+            QCOMPARE(e.vomKernel, 0);
+        } else if (e.kopiert > 0) {
+            if (e.vomKernel == 0)
+                QSKIP("the kernel does not copy between files here: only the buffered way was checked");
+            QCOMPARE(e.vomKernel, e.kopiert);
+        }
+    }
+
+    // A target that cannot grow: whichever way copied, the cause is the system's (here the file
+    // size limit, which the kernel's copy meets first), and the target never appears.
+    void dateiKopierenZuGross_data()
+    {
+        QTest::addColumn<bool>("kernel");
+        QTest::newRow("kernel") << true;
+        QTest::newRow("buffer") << false;
+    }
+
+    void dateiKopierenZuGross()
+    {
+        QFETCH(bool, kernel);
+        QTemporaryDir dir;
+        const QByteArray daten = testutil::randomBytes(3 << 20, 5);
+        QVERIFY(testutil::writeFile(dir.filePath(u"quelle.bin"_s), daten));
+        QFile q(dir.filePath(u"quelle.bin"_s));
+        QVERIFY(q.open(QIODevice::ReadOnly));
+        if (!kernel)
+            qputenv("KASTO_OHNE_KERNELKOPIE", "1");
+        rlimit alt {};
+        QVERIFY(::getrlimit(RLIMIT_FSIZE, &alt) == 0);
+        const auto vorher = std::signal(SIGXFSZ, SIG_IGN);
+        const auto aufraeumen = qScopeGuard([&] {
+            ::setrlimit(RLIMIT_FSIZE, &alt);
+            std::signal(SIGXFSZ, vorher);
+            qunsetenv("KASTO_OHNE_KERNELKOPIE");
+        });
+        rlimit eng = alt;
+        eng.rlim_cur = 1 << 20;
+        QVERIFY(::setrlimit(RLIMIT_FSIZE, &eng) == 0);
+        const QString zielPfad = dir.filePath(u"ziel.bin"_s);
+        {
+            kasto::ZielDatei z(zielPfad);
+            QVERIFY(z.open());
+            kasto::KopierAuftrag a;
+            const kasto::KopierErgebnis e = kasto::kopieren(q, z, a);
+            QCOMPARE(int(e.status), int(KopierStatus::SchreibFehler));
+            QCOMPARE(e.systemFehler, EFBIG);
+            QCOMPARE(z.errorString(), kasto::systemFehlerText(EFBIG));
+            QVERIFY(e.kopiert <= 1 << 20);
+        }
+        QVERIFY(!QFile::exists(zielPfad));
     }
 };
 

@@ -177,6 +177,23 @@ bool ZielDatei::write(const char *daten, qint64 laenge)
     return true;
 }
 
+qint64 ZielDatei::kernelKopie(int quelle, qint64 *position, qint64 laenge)
+{
+    if (!m_offen) {
+        errno = EBADF;
+        return -1;
+    }
+    for (;;) {
+        loff_t von = *position;
+        const ssize_t n = ::copy_file_range(quelle, &von, m_fd, nullptr, size_t(laenge), 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n > 0)
+            *position = von;
+        return n;
+    }
+}
+
 bool ZielDatei::commit()
 {
     if (!m_offen)
@@ -254,6 +271,101 @@ KopierErgebnis kopieren(const Lesen &lesen, const Schreiben &schreiben, const Ko
         }
     }
     return e;
+}
+
+namespace {
+
+// What the kernel copies or the buffer takes at once: a call costs next to nothing against it,
+// and a cancel or the window's events wait only milliseconds.
+constexpr qint64 kSchritt = qint64(8) << 20;
+// Where the bytes pass through our memory: a buffer that stays in the CPU's cache copies faster
+// than a large one (measured with dd: 128 KiB blocks cost half the system time of 8 MiB ones).
+constexpr qint64 kPufferStueck = qint64(128) << 10;
+
+} // namespace
+
+bool kernelKopieErlaubt()
+{
+    return !qEnvironmentVariableIsSet("KASTO_OHNE_KERNELKOPIE");
+}
+
+KopierErgebnis kopieren(QFile &quelle, ZielDatei &ziel, const KopierAuftrag &a)
+{
+    KopierErgebnis e;
+    const int fd = quelle.handle();
+    qint64 position = quelle.pos();
+    bool quelleDort = true; // quelle's own position is `position`
+    const qint64 block = std::max<qint64>(a.block, 1);
+    const qint64 schritt = std::max(block, kSchritt / block * block);
+    // The blocks the byte-wise copy would have reported; with `ende` the short last one too.
+    qint64 gemeldet = 0;
+    const auto melden = [&](bool ende) {
+        while (e.kopiert - gemeldet >= block || (ende && e.kopiert > gemeldet)) {
+            const qint64 n = std::min(block, e.kopiert - gemeldet);
+            gemeldet += n;
+            if (a.nachBlock && !a.nachBlock(n, gemeldet))
+                return false;
+        }
+        return true;
+    };
+    const auto beenden = [&](KopierStatus status, int fehlernummer = 0) {
+        if (!quelleDort)
+            quelle.seek(position);
+        e.status = status;
+        e.systemFehler = fehlernummer;
+        return e;
+    };
+    if (fd >= 0)
+        static_cast<void>(::posix_fadvise(fd, position, std::max<qint64>(a.anzahl, 0), POSIX_FADV_SEQUENTIAL));
+    bool kernel = fd >= 0 && kernelKopieErlaubt();
+    std::vector<char> eigener;
+    std::span<char> puffer;
+    while (a.anzahl < 0 || e.kopiert < a.anzahl) {
+        const qint64 wunsch = a.anzahl < 0 ? schritt : std::min(schritt, a.anzahl - e.kopiert);
+        qint64 n = 0;
+        if (kernel) {
+            n = ziel.kernelKopie(fd, &position, wunsch);
+            if (n <= 0) {
+                // The end, or a pair of files the kernel does not copy between: the buffer
+                // finds out which, and the cause of any error.
+                kernel = false;
+                continue;
+            }
+            quelleDort = false;
+            e.vomKernel += n;
+        } else {
+            if (!quelleDort && !quelle.seek(position))
+                return beenden(KopierStatus::LeseFehler, EIO);
+            quelleDort = true;
+            if (puffer.empty()) {
+                const qint64 groesse = a.anzahl < 0 ? kPufferStueck : std::min(kPufferStueck, a.anzahl - e.kopiert);
+                if (qint64(a.puffer.size()) >= groesse) {
+                    puffer = a.puffer.first(size_t(groesse));
+                } else {
+                    eigener.resize(size_t(groesse));
+                    puffer = eigener;
+                }
+            }
+            errno = 0;
+            n = quelle.read(puffer.data(), std::min(wunsch, qint64(puffer.size())));
+            if (n < 0)
+                return beenden(KopierStatus::LeseFehler, errno);
+            if (n == 0) {
+                if (!melden(true))
+                    return beenden(KopierStatus::Abgebrochen);
+                return beenden(a.anzahl >= 0 ? KopierStatus::ZuKurz : KopierStatus::Ok);
+            }
+            if (!ziel.write(puffer.data(), n))
+                return beenden(KopierStatus::SchreibFehler, ziel.systemFehler());
+            position += n;
+        }
+        e.kopiert += n;
+        if (!melden(false))
+            return beenden(KopierStatus::Abgebrochen);
+    }
+    if (!melden(true))
+        return beenden(KopierStatus::Abgebrochen);
+    return beenden(KopierStatus::Ok);
 }
 
 Lesen leserVon(QIODevice &quelle)

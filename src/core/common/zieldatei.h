@@ -19,6 +19,7 @@
 #include <functional>
 #include <span>
 
+class QFile;
 class QIODevice;
 
 namespace kasto {
@@ -34,6 +35,11 @@ public:
     // Starts writing; false (and errorString) when the file cannot be created.
     bool open();
     bool write(const char *daten, qint64 laenge);
+    // Lets the kernel append up to `laenge` bytes of the open file `quelle` from `*position` on,
+    // without passing them through our memory (copy_file_range), and moves `*position`. The
+    // count appended, 0 where the source ends; -1 with errno where the kernel does not copy
+    // between the two files. Records no failure: the caller then writes the bytes itself.
+    qint64 kernelKopie(int quelle, qint64 *position, qint64 laenge);
     // Finishes the file. False: the target is as it was before, nothing of ours is left.
     bool commit();
     // Drops what was written: the target is as it was before.
@@ -106,11 +112,21 @@ enum class KopierStatus {
 struct KopierErgebnis {
     KopierStatus status = KopierStatus::Ok;
     qint64 kopiert = 0;
+    qint64 vomKernel = 0; // of them copied by the kernel without passing through a buffer
     int systemFehler = 0; // errno behind LeseFehler or SchreibFehler; 0 when unknown
     bool ok() const { return status == KopierStatus::Ok; }
 };
 
 KopierErgebnis kopieren(const Lesen &lesen, const Schreiben &schreiben, const KopierAuftrag &auftrag);
+
+// Copies from the current position of `quelle` into `ziel` and leaves `quelle` behind what was
+// copied. The kernel copies between the files where it can; where it refuses (another file
+// system, no support), the bytes go through a small buffer (the caller's, when it has one). nachBlock
+// sees the same blocks as with the copy above either way, only several of them at once.
+KopierErgebnis kopieren(QFile &quelle, ZielDatei &ziel, const KopierAuftrag &auftrag);
+// False while the environment variable KASTO_OHNE_KERNELKOPIE is set: every copy then goes
+// through the buffer (to check that way too).
+bool kernelKopieErlaubt();
 
 // The usual ends of a copy.
 Lesen leserVon(QIODevice &quelle);

@@ -176,15 +176,23 @@ SfxErgebnis kopieren(const QString &source, const QString &target, const Auftrag
     const qint64 volleBloecke = auftrag.anzahl / kBlock;
     const float schritt = 100.0f / float(volleBloecke + 1);
     float prozent = 0;
+    // The text changes about a hundred times however many blocks there are: built only then.
+    long gerundet = -1;
+    QString text;
     auftrag.nachBlock = [&](qint64 block, qint64) {
         if (block == kBlock && prozent < 100) {
             prozent += schritt;
-            if (a.fortschritt && *a.fortschritt)
-                (*a.fortschritt)(a.praefix + prozentFormat(prozent) + u" %"_s);
+            if (a.fortschritt && *a.fortschritt) {
+                if (std::lround(prozent) != gerundet) {
+                    gerundet = std::lround(prozent);
+                    text = a.praefix + prozentFormat(prozent) + u" %"_s;
+                }
+                (*a.fortschritt)(text);
+            }
         }
         return weiter();
     };
-    const KopierErgebnis k = kasto::kopieren(leserVon(quelle), schreiberIn(ziel), auftrag);
+    const KopierErgebnis k = kasto::kopieren(quelle, ziel, auftrag);
     switch (k.status) {
     case KopierStatus::Ok: break;
     case KopierStatus::LeseFehler: fehlernummer = k.systemFehler != 0 ? k.systemFehler : EIO; return lesefehler();

@@ -7,10 +7,17 @@
 #include <QFileInfo>
 #include <QtEndian>
 
+#include <isa-l/crc.h>
+
 #include <cerrno>
+#include <fcntl.h>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#if defined(__aarch64__)
+#include <asm/hwcap.h>
+#include <sys/auxv.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -48,7 +55,30 @@ quint32 clsCRC32::CRC32(quint32 crc, const QByteArray &buffer, double lastIndex)
     return CRC32(crc, buffer.constData(), count);
 }
 
+bool clsCRC32::faltet()
+{
+    // ISA-L picks its fastest variant by the CPU itself, but falls back to a byte-wise table
+    // where carry-less multiplication is missing; the sixteen-byte loop beats that.
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool da = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+#elif defined(__aarch64__)
+    static const bool da = (::getauxval(AT_HWCAP) & HWCAP_PMULL) != 0;
+#else
+    constexpr bool da = false;
+#endif
+    return da;
+}
+
 quint32 clsCRC32::CRC32(quint32 crc, const char *data, qint64 size)
+{
+    if (size <= 0)
+        return crc;
+    if (faltet())
+        return crc32_gzip_refl(crc, reinterpret_cast<const unsigned char *>(data), quint64(size));
+    return tabellenCRC32(crc, data, size);
+}
+
+quint32 clsCRC32::tabellenCRC32(quint32 crc, const char *data, qint64 size)
 {
     if (!tableReady)
         tableReady = InitCrcTable();
@@ -109,6 +139,8 @@ CrcErgebnis dateiCrc(clsCRC32 &crc, const QString &path, const CrcAuftrag &a)
         };
         if (!kasto::oeffneZumLesen(f, &fehlernummer))
             return lesefehler();
+        // Read ahead generously: the folding is many times faster than the disk.
+        static_cast<void>(::posix_fadvise(f.handle(), 0, 0, POSIX_FADV_SEQUENTIAL));
         // Larger blocks than the 2 KiB of old: the value does not depend on the block size.
         constexpr qint64 block = 1 << 20;
         const auto puffer = std::make_unique<char[]>(block);

@@ -21,8 +21,13 @@ public:
     // finished value, which can be fed in again. An empty buffer gives 0. A lastIndex beyond
     // the buffer is cut to its end, a negative one takes no byte.
     quint32 CRC32(quint32 crc, const QByteArray &buffer, double lastIndex);
-    // The same over raw bytes.
+    // The same over raw bytes: folded by carry-less multiplication (ISA-L) where the CPU can,
+    // else the table loop.
     quint32 CRC32(quint32 crc, const char *data, qint64 size);
+    // The table loop alone, whatever the CPU.
+    quint32 tabellenCRC32(quint32 crc, const char *data, qint64 size);
+    // True when CRC32 folds rather than taking the table loop.
+    static bool faltet();
 
     const std::array<quint32, 256> &table() const { return crcTable; }
 

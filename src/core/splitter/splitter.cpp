@@ -14,7 +14,6 @@
 #include <cerrno>
 #include <cmath>
 #include <limits>
-#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -78,21 +77,19 @@ struct Zwischendurch {
     const engine::AbbruchHandler &abbruch;
 };
 
-// Copies `anzahl` bytes of `von` into `nach` through `puffer`, letting pending events run
-// between blocks. Ok, Abgebrochen, or another status with `grund` saying why.
-KopierStatus kopierenNach(QFile &von, ZielDatei &nach, qint64 anzahl, std::span<char> puffer, const Zwischendurch &z,
-                          QString *grund)
+// Copies `anzahl` bytes of `von` into `nach`, letting pending events run between blocks. Ok,
+// Abgebrochen, or another status with `grund` saying why.
+KopierStatus kopierenNach(QFile &von, ZielDatei &nach, qint64 anzahl, const Zwischendurch &z, QString *grund)
 {
     KopierAuftrag auftrag;
     auftrag.anzahl = anzahl;
     auftrag.block = kopierPuffer;
-    auftrag.puffer = puffer;
     auftrag.nachBlock = [&](qint64, qint64 bisher) {
         if (bisher < anzahl && z.pause)
             z.pause();
         return !gefragt(z.abbruch);
     };
-    const KopierErgebnis k = kopieren(leserVon(von), schreiberIn(nach), auftrag);
+    const KopierErgebnis k = kopieren(von, nach, auftrag);
     switch (k.status) {
     case KopierStatus::Ok:
     case KopierStatus::Abgebrochen: break;
@@ -416,7 +413,7 @@ void altesLoeschen(const SplitAuftrag &a, const QString &ordner, SplitErgebnis &
 }
 
 // Fragment k, whole or not at all.
-SplitStatus fragmentSchreiben(const SplitAuftrag &a, QFile &quelle, int k, std::span<char> puffer, SplitErgebnis &e)
+SplitStatus fragmentSchreiben(const SplitAuftrag &a, QFile &quelle, int k, SplitErgebnis &e)
 {
     const QString pfad = fragmentPfad(a.quelle, k);
     const qint64 groesse = std::min(e.fragmentBytes, e.laenge - qint64(k - 1) * e.fragmentBytes);
@@ -425,7 +422,7 @@ SplitStatus fragmentSchreiben(const SplitAuftrag &a, QFile &quelle, int k, std::
         e.grund = dateiGrund(pfad, ziel.errorString());
         return platzFehlt(ziel.systemFehler()) ? SplitStatus::Fehler : SplitStatus::NichtSchreibbar;
     }
-    switch (kopierenNach(quelle, ziel, groesse, puffer, {a.pause, a.abbruch}, &e.grund)) {
+    switch (kopierenNach(quelle, ziel, groesse, {a.pause, a.abbruch}, &e.grund)) {
     case KopierStatus::Ok: break;
     case KopierStatus::Abgebrochen: return SplitStatus::Abgebrochen;
     default: return SplitStatus::Fehler;
@@ -442,13 +439,12 @@ SplitStatus fragmentSchreiben(const SplitAuftrag &a, QFile &quelle, int k, std::
 
 SplitStatus fragmenteSchreiben(const SplitAuftrag &a, QFile &quelle, SplitErgebnis &e)
 {
-    std::vector<char> puffer(size_t(std::min(e.fragmentBytes, kopierPuffer)));
     for (int k = 1; k <= e.gesamt; ++k) {
         if (k <= e.volle && a.vorFragment)
             a.vorFragment(k, e.gesamt);
         if (gefragt(a.abbruch))
             return SplitStatus::Abgebrochen;
-        const SplitStatus s = fragmentSchreiben(a, quelle, k, puffer, e);
+        const SplitStatus s = fragmentSchreiben(a, quelle, k, e);
         if (s != SplitStatus::Ok)
             return s;
     }
@@ -630,7 +626,6 @@ bool fragmentePruefen(const JoinAuftrag &a, QStringList &pfade, JoinErgebnis &e)
 
 JoinStatus anhaengen(const JoinAuftrag &a, const QStringList &pfade, ZielDatei &ziel, JoinErgebnis &e)
 {
-    std::vector<char> puffer(static_cast<size_t>(kopierPuffer));
     for (int i = 0; i < pfade.size(); ++i) {
         if (a.vorFragment)
             a.vorFragment(i);
@@ -642,7 +637,7 @@ JoinStatus anhaengen(const JoinAuftrag &a, const QStringList &pfade, ZielDatei &
             e.grund = dateiGrund(pfade.at(i), systemFehlerText(fehlernummer));
             return JoinStatus::Fehler;
         }
-        switch (kopierenNach(fragment, ziel, fragment.size(), puffer, {a.pause, a.abbruch}, &e.grund)) {
+        switch (kopierenNach(fragment, ziel, fragment.size(), {a.pause, a.abbruch}, &e.grund)) {
         case KopierStatus::Ok: break;
         case KopierStatus::Abgebrochen: return JoinStatus::Abgebrochen;
         default: return JoinStatus::Fehler;

@@ -31,7 +31,9 @@ QString groesse(qint64 bytes);
 bool zahlLesen(const QString &text, double *wert);
 
 constexpr int maxFragmente = 999;
-// Largest block held in memory while copying; fragments of any size stream through it.
+// A copy lets the window's events run and asks for a cancel after each block of this size. The
+// bytes go from file to file in the kernel, or through a small buffer: fragments of any size
+// stream.
 constexpr qint64 kopierPuffer = qint64(8) << 20;
 
 // Fragment k of `quelle`: the full source path, "._" and k in three digits.

@@ -10,6 +10,7 @@
 #include "core/sfx/sfxkonvert.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -189,9 +190,16 @@ void frmSFX::umwandeln(Richtung richtung)
     }
 
     setCursor(Qt::WaitCursor);
-    const auto fortschritt = [label](const QString &t) {
-        labelText(label, t);
-        kasto::ui::doEvents();
+    // A text for every block, but it changes only about a hundred times: the label is set when
+    // it changes, and events (its painting among them) run at most about 30 times a second.
+    QElapsedTimer takt;
+    const auto fortschritt = [label, &takt](const QString &t) {
+        if (label->text() != t)
+            labelText(label, t);
+        if (!takt.isValid() || takt.elapsed() >= 33) {
+            takt.start();
+            kasto::ui::doEvents();
+        }
     };
     kasto::SfxErgebnis e;
     {

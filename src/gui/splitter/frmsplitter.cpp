@@ -315,9 +315,24 @@ bool frmSplitter::imVorgang(const std::function<void()> &work)
     if (!vorgang.gestartet())
         return false;
     setBusy(true);
+    m_takt.invalidate();
     work();
     setBusy(false);
     return true;
+}
+
+bool frmSplitter::faellig()
+{
+    if (m_takt.isValid() && m_takt.elapsed() < 33)
+        return false;
+    m_takt.start();
+    return true;
+}
+
+void frmSplitter::zwischendurch()
+{
+    if (faellig())
+        kasto::ui::doEvents();
 }
 
 // While a split or join runs, no second command may start: the pending events run meanwhile.
@@ -623,12 +638,15 @@ void frmSplitter::Command1_Click()
         groesseZeigen(Label9, u"Quelldatei  (Byte): "_s + sp::groesse(laenge));
     };
     a.vorFragment = [this, &quelle](int k, int gesamt) {
-        kasto::ui::doEvents();
+        const bool zeigen = faellig();
+        if (zeigen)
+            kasto::ui::doEvents();
         List2->addItem(Nurdatei(sp::fragmentPfad(quelle, k)).toLower());
         Label11->setText(u"Dateifragmente: %1 von %2"_s.arg(k).arg(gesamt));
-        me_refresh();
+        if (zeigen)
+            me_refresh();
     };
-    a.pause = &kasto::ui::doEvents;
+    a.pause = [this] { zwischendurch(); };
     a.abbruch = abbruch;
 
     sp::SplitErgebnis e;
@@ -736,15 +754,18 @@ void frmSplitter::Command4_Click()
         a.eintraege << List1->item(i)->text();
     a.ziel = ziel;
     a.vorFragment = [this](int i) {
-        kasto::ui::doEvents();
+        const bool zeigen = faellig();
+        if (zeigen)
+            kasto::ui::doEvents();
         if (i < 7)
             List1->setCurrentRow(i);
         const QString eintrag = List1->item(i)->text();
         const int nummer = sp::fragmentNummer(eintrag);
         Label5->setText(u"add Fragment: %1 von %2"_s.arg(nummer > 0 ? nummer : i + 1).arg(List1->count()));
-        me_refresh();
+        if (zeigen)
+            me_refresh();
     };
-    a.pause = &kasto::ui::doEvents;
+    a.pause = [this] { zwischendurch(); };
     a.abbruch = abbruch;
 
     sp::JoinErgebnis e;
@@ -832,7 +853,7 @@ void frmSplitter::Command7_Click()
     kasto::ArchivPfad = pfad;
     hourglass();
     sp::CrcAuftrag a;
-    a.pause = &kasto::ui::doEvents;
+    a.pause = [this] { zwischendurch(); };
     a.abbruch = abbruch;
     sp::CrcErgebnis e;
     if (!imVorgang([&] { e = sp::dateiCrc(oCRC, pfad, a); })) {

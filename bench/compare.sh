@@ -9,7 +9,7 @@
 #   big      1 GiB of mixed content from a seeded generator (text, random and repeated blocks)
 #   viele    an archive of 100 000 small entries (Python's zipfile, fixed dates)
 #   klein    a tree of 20 000 small files and its archive (zip -r), for the window rows
-#   gross    an archive with one entry of 4 GiB + 64 MiB of zeros (sparse source, zip)
+#   gross    an archive with one entry of 4 GiB + 64 MiB of zeros (Python's zipfile, ZIP64)
 # Every result is checked (archives pass unzip -t and 7zz t, extractions and joins compare equal,
 # CRCs agree with 7zz h); a failed check names its row and ends the script with exit code 1.
 # Needs hyperfine, zip, unzip, 7zz, bsdtar, GNU time, python3, cmake, ninja
@@ -94,9 +94,9 @@ extrahieren() {  # extrahieren NAME ARCHIV RUNS WARMUP
 }
 
 echo "== Eingaben"
-python3 - "$n_tree" "$big_mib" "$n_viele" "$n_klein" <<'PY'
+python3 - "$n_tree" "$big_mib" "$n_viele" "$n_klein" "$gross_mib" <<'PY'
 import os, random, shutil, stat, sys, zipfile
-n_tree, big_mib, n_viele, n_klein = map(int, sys.argv[1:])
+n_tree, big_mib, n_viele, n_klein, gross_mib = map(int, sys.argv[1:])
 
 # The tree: regular files below /usr, evenly spaced in path order.
 cands = []
@@ -104,7 +104,9 @@ for root, dirs, files in os.walk('/usr'):
     dirs[:] = sorted(d for d in dirs if not d.startswith('.') and not os.path.islink(os.path.join(root, d)))
     for f in sorted(files):
         p = os.path.join(root, f)
-        if f.startswith('.'):
+        # Hidden names stay out (Kasto adds them only as system files), and so do names with
+        # characters that are folder separators or patterns elsewhere ("\\" is one to Kasto).
+        if f.startswith('.') or any(c in f for c in '\\*?:"<>|'):
             continue
         try:
             st = os.lstat(p)
@@ -160,11 +162,18 @@ for i in range(n_klein):
     with open(os.path.join(d, f'datei{i:05}.txt'), 'wb') as f:
         o = rng.randrange(len(pool) - 8192)
         f.write(pool[o:o + rng.randint(1000, 8000)])
+
+# One entry of zeros past 4 GiB (ZIP64), deflated at level 1 a MiB at a time.
+zero = bytes(1 << 20)
+with zipfile.ZipFile('gross.zip', 'w', zipfile.ZIP_DEFLATED, compresslevel=1) as z:
+    info = zipfile.ZipInfo('gross.bin', (2024, 5, 17, 12, 0, 0))
+    info.compress_type = zipfile.ZIP_DEFLATED
+    info.external_attr = 0o644 << 16
+    with z.open(info, 'w', force_zip64=True) as f:
+        for _ in range(gross_mib):
+            f.write(zero)
 PY
 zip -q -r -D -X klein.zip klein
-truncate -s $((gross_mib << 20)) gross.bin
-zip -q gross.zip gross.bin
-rm gross.bin
 printf '%s' "Kasto ist schnell." > neu.txt
 echo "tree: $(find tree -type f | wc -l) Dateien, $(du -sm tree | cut -f1) MB; big.bin: $(stat -c %s big.bin) Bytes;" \
   "viele.zip: $(unzip -Z1 viele.zip | wc -l) Einträge; klein.zip: $(unzip -Z1 klein.zip | wc -l) Einträge;" \

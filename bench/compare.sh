@@ -287,20 +287,22 @@ rss crc "$cli" crc32 big.bin
 
 # --- One entry of 4 GiB + 64 MiB: the single output is freed just before each run. Zeros grow more
 # than 1000-fold, which kasto-cli only extracts when told.
-mkdir g1 g2 g3 g4
-hf gross 1 $runs_gross \
-  -n kasto --prepare "rm -f g1/gross.bin" "$cli extract gross.zip g1 --no-ratio-limit" \
-  -n unzip --prepare "rm -f g2/gross.bin" "unzip -q gross.zip -d g2" \
-  -n "7zz x" --prepare "rm -f g3/gross.bin" "7zz x -y -og3 gross.zip" \
-  -n "bsdtar -xf" --prepare "rm -f g4/gross.bin" "bsdtar -xf gross.zip -C g4"
-for g in g1 g2 g3 g4; do
-  [ "$(stat -c %s $g/gross.bin)" = $((gross_mib << 20)) ] && cmp -s -n $((gross_mib << 20)) $g/gross.bin /dev/zero \
-    || fehler "big entry" "$g/gross.bin weicht ab"
+# One tool at a time, each output checked and deleted before the next: four of them at once may
+# not fit on the disk. unzip takes about four times as long as the others here and runs once.
+mkdir g
+i=0
+for t in "kasto|$cli extract gross.zip g --no-ratio-limit" "unzip|unzip -q gross.zip -d g" \
+         "7zz x|7zz x -y -og gross.zip" "bsdtar -xf|bsdtar -xf gross.zip -C g"; do
+  i=$((i + 1))
+  r=$runs_gross; [ "${t%%|*}" = unzip ] && r=1
+  hf "gross-$i" 0 $r -n "${t%%|*}" --prepare "rm -f g/gross.bin" "${t#*|}"
+  [ "$(stat -c %s g/gross.bin)" = $((gross_mib << 20)) ] && cmp -s -n $((gross_mib << 20)) g/gross.bin /dev/zero \
+    || fehler "big entry" "${t%%|*}: gross.bin weicht ab"
+  rm -f g/gross.bin
 done
-rm -f g2/gross.bin g3/gross.bin g4/gross.bin
 zeile "extract one $gross_mib MiB entry" gross 0.8
-rss "big entry" sh -c "rm -f g1/gross.bin && exec $cli extract gross.zip g1 --no-ratio-limit"
-rm -f g1/gross.bin
+rss "big entry" "$cli" extract gross.zip g --no-ratio-limit
+rm -f g/gross.bin
 
 # --- 100 000 small entries.
 hf viele-list 1 $runs -n kasto "$cli list viele.zip" -n "unzip -l" "unzip -l viele.zip" -n "7zz l" "7zz l viele.zip" \
@@ -349,11 +351,13 @@ rss "window $n_viele (open, test, extract)" "$fenster" viele.zip fenster-rss --r
 ende=$(date +%s)
 echo
 python3 - "$out" "$n_viele" <<'PY'
-import json, sys, re
+import glob, json, os, sys
 out = sys.argv[1]
 
 def median(name, cmd=None):
-    res = json.load(open(f'{out}/{name}.json'))['results']
+    # A row timed one tool at a time has its results in NAME-1.json, NAME-2.json, …
+    files = [f'{out}/{name}.json'] if os.path.exists(f'{out}/{name}.json') else sorted(glob.glob(f'{out}/{name}-*.json'))
+    res = [r for f in files for r in json.load(open(f))['results']]
     return {r['command']: r['median'] for r in res} if cmd is None else next(r['median'] for r in res if r['command'] == cmd)
 
 def fenster(name, op):

@@ -23,7 +23,6 @@ namespace {
 // libdeflate level 5: on a tree of 15 000 files from /usr 3 % smaller than zip -6 and 0.7 % larger
 // than its own level 6, at 4/5 of that one's time.
 constexpr int stufe = 5;
-constexpr qint64 fensterBytes = Packwerk::fensterBytes;
 constexpr size_t fensterEinheiten = 512; // and so many units at most (many small files)
 
 struct Datei {
@@ -189,7 +188,7 @@ bool Kompressor::offenHalten(Einheit &e)
     z_stream zs{};
     if (inflateInit2(&zs, -MAX_WBITS) != Z_OK)
         return false;
-    m_ausgabe.resize(64 * 1024);
+    m_ausgabe.resize(size_t(64) * 1024);
     zs.next_in = e.daten.data();
     zs.avail_in = uInt(e.daten.size());
     size_t kopf = 0; // bit position of the last block header seen

@@ -294,7 +294,7 @@ void ZipComponent::Hinzufuegen::pruefeKompression(const QList<Quelle> &dateien, 
 {
     m_lohnt.resize(size_t(dateien.size()), 0);
     aufAllenKernen(von, bis, [&](qsizetype i) {
-        m_lohnt[size_t(i)] = !dateien.at(i).ordner && lohntKompression(dateien.at(i).pfad);
+        m_lohnt[size_t(i)] = (!dateien.at(i).ordner && lohntKompression(dateien.at(i).pfad)) ? 1 : 0;
     });
 }
 

@@ -180,7 +180,7 @@ zip_int64_t Archiv::oeffne()
 // From the buffer where it holds the place; a large read goes past it.
 zip_int64_t Archiv::lies(void *daten, zip_uint64_t laenge)
 {
-    constexpr size_t kapazitaet = 256 * 1024;
+    constexpr size_t kapazitaet = size_t(256) * 1024;
     const zip_uint64_t n = std::min(laenge, m_laenge - std::min(m_position, m_laenge));
     const bool imPuffer = m_position >= m_lesePufferVon && m_position < m_lesePufferVon + m_lesePuffer.size();
     if (!imPuffer && n > 0 && n < kapazitaet / 2) {

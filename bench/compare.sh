@@ -13,7 +13,7 @@
 # Every result is checked (archives pass unzip -t and 7zz t, extractions and joins compare equal,
 # CRCs agree with 7zz h); a failed check names its row and ends the script with exit code 1.
 # Needs hyperfine, zip, unzip, 7zz, bsdtar, GNU time, python3, cmake, ninja
-# (./scripts/setup.sh --bench-tools). Takes 25–30 minutes on 2 cores shared with other builds (the inputs alone about 5), plus the build.
+# (./scripts/setup.sh --bench-tools). Takes about 11 minutes on 2 otherwise idle cores (build included), 25–30 when other builds share them.
 # Usage: bench/compare.sh [--quick]   (--quick: small inputs, fewer runs, to try the script out)
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)

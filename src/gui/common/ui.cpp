@@ -132,16 +132,22 @@ QElapsedTimer &letzteEreignisse()
 }
 } // namespace
 
-void zwischendurch()
+bool zwischendurchFaellig()
 {
     // 30 ms: the bar and the status text still move smoothly, and a click on "Abbrechen" is
     // seen at once to the eye; an archive of many small entries no longer repaints per entry.
     constexpr qint64 abstandMs = 30;
     QElapsedTimer &t = letzteEreignisse();
     if (t.isValid() && t.elapsed() < abstandMs)
-        return;
-    doEvents();
+        return false;
     t.start();
+    return true;
+}
+
+void zwischendurch()
+{
+    if (zwischendurchFaellig())
+        doEvents();
 }
 
 void zwischendurchNeu() { letzteEreignisse().invalidate(); }

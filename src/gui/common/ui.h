@@ -43,6 +43,9 @@ void doEvents();
 // The same for loops that ask once per entry or block: events run at most about 30 times a
 // second (each run may repaint the windows), the first time at once after zwischendurchNeu().
 void zwischendurch();
+// Whether that is due now; true also marks it as done (for loops that paint their progress
+// themselves only when events run).
+bool zwischendurchFaellig();
 // A new operation: its first zwischendurch() lets events run.
 void zwischendurchNeu();
 

@@ -10,7 +10,6 @@
 #include "core/sfx/sfxkonvert.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -192,14 +191,10 @@ void frmSFX::umwandeln(Richtung richtung)
     setCursor(Qt::WaitCursor);
     // A text for every block, but it changes only about a hundred times: the label is set when
     // it changes, and events (its painting among them) run at most about 30 times a second.
-    QElapsedTimer takt;
-    const auto fortschritt = [label, &takt](const QString &t) {
+    const auto fortschritt = [label](const QString &t) {
         if (label->text() != t)
             labelText(label, t);
-        if (!takt.isValid() || takt.elapsed() >= 33) {
-            takt.start();
-            kasto::ui::doEvents();
-        }
+        kasto::ui::zwischendurch();
     };
     kasto::SfxErgebnis e;
     {

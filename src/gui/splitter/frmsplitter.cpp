@@ -315,24 +315,9 @@ bool frmSplitter::imVorgang(const std::function<void()> &work)
     if (!vorgang.gestartet())
         return false;
     setBusy(true);
-    m_takt.invalidate();
     work();
     setBusy(false);
     return true;
-}
-
-bool frmSplitter::faellig()
-{
-    if (m_takt.isValid() && m_takt.elapsed() < 33)
-        return false;
-    m_takt.start();
-    return true;
-}
-
-void frmSplitter::zwischendurch()
-{
-    if (faellig())
-        kasto::ui::doEvents();
 }
 
 // While a split or join runs, no second command may start: the pending events run meanwhile.
@@ -638,7 +623,8 @@ void frmSplitter::Command1_Click()
         groesseZeigen(Label9, u"Quelldatei  (Byte): "_s + sp::groesse(laenge));
     };
     a.vorFragment = [this, &quelle](int k, int gesamt) {
-        const bool zeigen = faellig();
+        // Progress is painted when events run: at most about 30 times a second.
+        const bool zeigen = kasto::ui::zwischendurchFaellig();
         if (zeigen)
             kasto::ui::doEvents();
         List2->addItem(Nurdatei(sp::fragmentPfad(quelle, k)).toLower());
@@ -646,7 +632,7 @@ void frmSplitter::Command1_Click()
         if (zeigen)
             me_refresh();
     };
-    a.pause = [this] { zwischendurch(); };
+    a.pause = &kasto::ui::zwischendurch;
     a.abbruch = abbruch;
 
     sp::SplitErgebnis e;
@@ -754,7 +740,8 @@ void frmSplitter::Command4_Click()
         a.eintraege << List1->item(i)->text();
     a.ziel = ziel;
     a.vorFragment = [this](int i) {
-        const bool zeigen = faellig();
+        // Progress is painted when events run: at most about 30 times a second.
+        const bool zeigen = kasto::ui::zwischendurchFaellig();
         if (zeigen)
             kasto::ui::doEvents();
         if (i < 7)
@@ -765,7 +752,7 @@ void frmSplitter::Command4_Click()
         if (zeigen)
             me_refresh();
     };
-    a.pause = [this] { zwischendurch(); };
+    a.pause = &kasto::ui::zwischendurch;
     a.abbruch = abbruch;
 
     sp::JoinErgebnis e;
@@ -853,7 +840,7 @@ void frmSplitter::Command7_Click()
     kasto::ArchivPfad = pfad;
     hourglass();
     sp::CrcAuftrag a;
-    a.pause = [this] { zwischendurch(); };
+    a.pause = &kasto::ui::zwischendurch;
     a.abbruch = abbruch;
     sp::CrcErgebnis e;
     if (!imVorgang([&] { e = sp::dateiCrc(oCRC, pfad, a); })) {

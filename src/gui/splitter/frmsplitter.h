@@ -5,7 +5,6 @@
 #include "core/common/fragen.h"
 #include "core/splitter/clscrc32.h"
 
-#include <QElapsedTimer>
 #include <QString>
 #include <QWidget>
 
@@ -135,11 +134,6 @@ private:
     void File1Refresh();
     void setBusy(bool busy);
     bool imVorgang(const std::function<void()> &work);
-    // True at the first call during an operation, then at most about 30 times a second: when
-    // its progress is painted and pending events run, however many fragments and blocks pass.
-    bool faellig();
-    // Lets pending events run when that is due.
-    void zwischendurch();
     void knoepfe();
     void hourglass();
     void normalPointer();
@@ -155,7 +149,6 @@ private:
 
     QString m_ordner;
     bool m_busy = false;
-    QElapsedTimer m_takt; // since events last ran during an operation
     QPushButton *m_abbrechen = nullptr;
     bool m_splitOk = true;  // Command1: the size box holds a number
     bool m_joinOk = false;  // Command4 and Picture2

@@ -1,5 +1,6 @@
 #include "core/engine/inflieren.h"
 
+#include <isa-l/igzip_lib.h>
 #include <libdeflate.h>
 
 #include <new>
@@ -29,12 +30,6 @@ uint32_t crc32Weiter(uint32_t crc, const char *daten, size_t laenge)
 {
     return libdeflate_crc32(crc, daten, laenge);
 }
-
-} // namespace kasto::engine
-
-#include <isa-l/igzip_lib.h>
-
-namespace kasto::engine {
 
 StromInflater::StromInflater()
     : m_s(new inflate_state)

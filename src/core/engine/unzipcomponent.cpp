@@ -1239,8 +1239,16 @@ bool UnzipComponent::scheitern(Grund grund, const QString &text, int zipFehler)
     return m_ergebnis.scheitert(grund, text, zipFehler);
 }
 
+// The local time of the entry before: entries packed together mostly share their second, and
+// the C library's conversion costs more than the rest of a row.
+struct UnzipComponent::Ortszeit {
+    time_t zeit = 0;
+    struct tm t = {};
+    bool da = false;
+};
+
 // One FileInfo; false when the entry cannot be read.
-bool UnzipComponent::meldeEintrag(zip_t *za, quint64 i)
+bool UnzipComponent::meldeEintrag(zip_t *za, quint64 i, Ortszeit &ortszeit)
 {
     zip_stat_t st;
     if (zip_stat_index(za, i, ZIP_FL_ENC_GUESS, &st) != 0)
@@ -1256,12 +1264,17 @@ bool UnzipComponent::meldeEintrag(zip_t *za, quint64 i)
         ratio = int(std::lround(100.0 * double(size - packed) / double(size)));
     // Local time straight from the C library: QDateTime costs more than the rest of the row.
     const time_t zeit = aenderungsZeit(za, i, st);
-    struct tm t = {};
+    if (!ortszeit.da || ortszeit.zeit != zeit) {
+        ortszeit.t = {};
 #if defined(Q_OS_WIN)
-    localtime_s(&t, &zeit);
+        localtime_s(&ortszeit.t, &zeit);
 #else
-    localtime_r(&zeit, &t);
+        localtime_r(&zeit, &ortszeit.t);
 #endif
+        ortszeit.zeit = zeit;
+        ortszeit.da = true;
+    }
+    const struct tm &t = ortszeit.t;
     emit FileInfo(size, packed, ratio, t.tm_mon + 1, t.tm_mday, (t.tm_year + 1900) % 100, t.tm_hour, t.tm_min, name,
                   path);
     return true;
@@ -1279,12 +1292,13 @@ bool UnzipComponent::ListArchive()
         return scheitern(fehler.grund, fehler.text, fehler.zipFehler);
     Zwischenhalt halt(idle, abbruch);
     const zip_int64_t n = zip_get_num_entries(za.get(), 0);
+    Ortszeit ortszeit;
     for (zip_int64_t i = 0; i < n; ++i) {
         // A long listing keeps the window painted and can be stopped; asking for every entry
         // would cost more than the entry.
         if (i % 256 == 0 && !halt.jetzt())
             return scheitern(Grund::Abgebrochen, texte::listeAbgebrochen(m_ergebnis.erledigt, n));
-        if (meldeEintrag(za.get(), quint64(i)))
+        if (meldeEintrag(za.get(), quint64(i), ortszeit))
             ++m_ergebnis.erledigt;
     }
     m_ergebnis.text = vorspann > 0 ? texte::sfxGeladen(vorspann) : texte::ladeFertig(m_zipFile, n);

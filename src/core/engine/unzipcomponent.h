@@ -96,7 +96,8 @@ private:
     };
 
     bool extract(const QStringList *names);
-    bool meldeEintrag(zip_t *za, quint64 index);
+    struct Ortszeit;
+    bool meldeEintrag(zip_t *za, quint64 index, Ortszeit &ortszeit);
     // A call that fails as a whole: the result takes the reason, the status bar the text.
     bool scheitern(kasto::engine::Grund grund, const QString &text, int zipFehler = 0);
 

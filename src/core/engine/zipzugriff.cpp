@@ -172,11 +172,9 @@ bool mitLaufwerk(const QString &pfad)
     return pfad.size() >= 2 && pfad.at(1) == u':' && pfad.at(0).isLetter();
 }
 
-} // namespace
-
-Art eintragArt(zip_t *za, zip_uint64_t index)
+// The kind, for a caller that has the stored name already.
+Art artMitName(zip_t *za, zip_uint64_t index, const QString &name)
 {
-    const QString name = eintragName(za, index);
     if (name.endsWith(u'/') || name.endsWith(u'\\'))
         return Art::Ordner;
     zip_uint8_t system = 0;
@@ -196,12 +194,19 @@ Art eintragArt(zip_t *za, zip_uint64_t index)
     }
 }
 
+} // namespace
+
+Art eintragArt(zip_t *za, zip_uint64_t index)
+{
+    return artMitName(za, index, eintragName(za, index));
+}
+
 QString gelisteterName(zip_t *za, zip_uint64_t index)
 {
     const QString name = eintragName(za, index);
     const bool ohneTrenner = !name.endsWith(u'/') && !name.endsWith(u'\\');
     const QString sichtbar = ohneSteuerzeichen(name);
-    return ohneTrenner && eintragArt(za, index) == Art::Ordner ? sichtbar + u'/' : sichtbar;
+    return ohneTrenner && artMitName(za, index, name) == Art::Ordner ? sichtbar + u'/' : sichtbar;
 }
 
 bool meintEintrag(zip_t *za, zip_uint64_t index, const QString &angabe)

@@ -6,8 +6,8 @@
 //   entpacken "Unzip (alles)"   every entry extracted, each run into a fresh folder below ZIEL
 //   alle      "Hinzufügen" → "Alle Dateien" with subfolders and paths: a new archive (below ZIEL)
 //             of the folder QUELLE, listed afterwards (only with --alle QUELLE)
-// Each operation runs RUNS times; one line per operation with the median and the single times in
-// seconds, plus what the window showed, e.g.
+// Each operation runs once untimed (as hyperfine warms up), then RUNS times; one line per operation
+// with the median and the single times in seconds, plus what the window showed, e.g.
 //   testen 1.234 [1.240,1.234,1.229] zeilen=20000 status="… *** fertig ***"
 // A result that is not what the operation should give (rows missing, status without "fertig",
 // files missing) ends the program with exit code 1 and names it.
@@ -150,6 +150,9 @@ int main(int argc, char **argv)
         return s;
     };
 
+    // One run before the timed ones, as hyperfine warms up the command-line rows: the first
+    // listing also loads fonts, styles and the archive into the page cache.
+    oeffnen(archiv);
     QList<double> zeiten;
     for (int i = 0; i < runs; ++i)
         zeiten << oeffnen(archiv);
@@ -159,11 +162,12 @@ int main(int argc, char **argv)
 
     if (nur.contains(u"testen"_s)) {
         zeiten.clear();
-        for (int i = 0; i < runs; ++i) {
+        for (int i = -1; i < runs; ++i) { // run -1 warms up
             QElapsedTimer t;
             t.start();
             w.Command9->click();
-            zeiten << sekunden(t);
+            if (i >= 0)
+                zeiten << sekunden(t);
             const auto &e = w.VFunzip2->ergebnis();
             if (!e.ok() || e.erledigt != zeilen || !fertig())
                 scheitern(u"\"TestZip\": %1 von %2 Einträgen, %3 (%4)"_s.arg(e.erledigt).arg(zeilen).arg(e.text, w.statusText()));
@@ -180,9 +184,9 @@ int main(int argc, char **argv)
                 n += !frmUnzip::eintragName(w.ListView1->topLevelItem(i)).endsWith(u'/');
             return n;
         }();
-        for (int i = 0; i < runs; ++i) {
+        for (int i = -1; i < runs; ++i) { // run -1 warms up
             // A fresh folder every run: deleting many files slows creating new ones afterwards.
-            const QString ordner = ziel + u"/entpackt%1"_s.arg(i);
+            const QString ordner = ziel + u"/entpackt%1"_s.arg(i + 1);
             QDir().mkpath(ordner);
             modal = [&ordner](QDialog *d) {
                 if (auto *f = qobject_cast<Form2 *>(d)) {
@@ -194,7 +198,8 @@ int main(int argc, char **argv)
             QElapsedTimer t;
             t.start();
             w.Command2->click();
-            zeiten << sekunden(t);
+            if (i >= 0)
+                zeiten << sekunden(t);
             modal = nullptr;
             const auto &e = w.VFunzip1->ergebnis();
             const int n = dateienUnter(ordner);

@@ -177,7 +177,7 @@ private slots:
             erwartet[3 * 1024 + 7] = b.at(7);
         } else if (stoerung == u"luecke"_s) {
             QVERIFY(QFile::remove(dir.filePath(u"film.avi._003"_s)));
-            erwartet.remove(2 * 1024, 1024);
+            erwartet.remove(qsizetype(2) * 1024, 1024);
         }
         QStringList args{u"join"_s, u"film.avi._001"_s, u"ziel.avi"_s};
         if (force)

@@ -250,8 +250,10 @@ private slots:
         } else if (aendern == u"neu"_s) {
             // New fragments whose checksum file did not get written.
             erwartetBytes = testutil::randomBytes(m_daten.size(), 12);
-            for (int k = 1; k <= 5; ++k)
-                QVERIFY(testutil::writeFile(fragmentPfad(m_quelle, k), erwartetBytes.mid((k - 1) * 1024, 1024)));
+            for (int k = 1; k <= 5; ++k) {
+                const QByteArray teil = erwartetBytes.mid(qsizetype(k - 1) * 1024, 1024);
+                QVERIFY(testutil::writeFile(fragmentPfad(m_quelle, k), teil));
+            }
         } else if (aendern == u"ohne"_s) {
             QVERIFY(QFile::remove(crcDatei));
         } else if (aendern == u"fremd"_s) {

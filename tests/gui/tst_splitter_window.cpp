@@ -412,7 +412,7 @@ private slots:
     void luecke()
     {
         QFETCH(bool, ja);
-        const QString pfad = datei(u"film.avi"_s, 4 * 1024, 10);
+        const QString pfad = datei(u"film.avi"_s, qint64(4) * 1024, 10);
         ScriptedUi ui;
         splitte(pfad, false);
         QVERIFY(QFile::remove(pfad + u"._003"_s));

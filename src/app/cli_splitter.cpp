@@ -17,7 +17,8 @@ namespace {
 Command splitCommand()
 {
     Command c{u"split"_s, u"DATEI --size KB [--batch]"_s,
-              u"Zerlegt DATEI in Dateifragmente (DATEI._001 …) zu KB kBytes, auf Wunsch mit Batchdatei."_s,
+              u"Zerlegt DATEI in Dateifragmente (DATEI._001 …) zu KB kBytes und schreibt ihre Prüfsumme "
+              u"(DATEI.crc), auf Wunsch mit Batchdatei und Shell-Skript."_s,
               {}};
     c.run = [c](const QStringList &args) {
         QString datei;
@@ -57,8 +58,10 @@ Command splitCommand()
         // The files written, one a line.
         for (const QString &f : e.fragmente)
             out(f);
-        if (!e.batch.isEmpty())
-            out(e.batch);
+        for (const QString &f : {e.batch, e.skript, e.crcDatei}) {
+            if (!f.isEmpty())
+                out(f);
+        }
         return int(Ok);
     };
     return c;
@@ -68,6 +71,7 @@ struct JoinArgumente {
     QString erstes;
     QString ziel;
     bool liste = false;
+    bool luecke = false; // --force: a series with a hole is joined all the same
 };
 
 // FIRST TARGET, or FIRST --liste (a TARGET beside --liste is not written).
@@ -77,6 +81,8 @@ bool joinArgumente(const QStringList &args, JoinArgumente *j)
     for (const QString &a : args) {
         if (a == u"--liste"_s)
             j->liste = true;
+        else if (a == u"--force"_s)
+            j->luecke = true;
         else if (a.startsWith(u"--"_s))
             return false;
         else
@@ -89,9 +95,10 @@ bool joinArgumente(const QStringList &args, JoinArgumente *j)
     return true;
 }
 
-// The fragments of the file the first fragment belongs to, from ._001 on without a hole; an
-// empty list and a message on stderr when there is no such series.
-QStringList joinReihe(const QFileInfo &erstes)
+// The fragments of the file the first fragment belongs to, from ._001 on without a hole (with
+// `luecke`, all that are there); an empty list and a message on stderr when there is no such
+// series.
+QStringList joinReihe(const QFileInfo &erstes, bool luecke)
 {
     if (!erstes.isFile()) {
         error(sp::texte::fragmentFehlt(erstes.filePath()));
@@ -100,6 +107,8 @@ QStringList joinReihe(const QFileInfo &erstes)
     const sp::FragmentReihe r = sp::fragmentReihe(sp::ordnerListe(erstes.absolutePath()), erstes.fileName());
     if (!r.istFragment)
         error(sp::texte::keinFragment(erstes.filePath()));
+    else if (!r.fehlt.isEmpty() && luecke)
+        return sp::vorhandeneReihe(sp::ordnerListe(erstes.absolutePath()), erstes.fileName());
     else if (!r.fehlt.isEmpty())
         error(sp::texte::fragmentLuecke(QDir(erstes.absolutePath()).filePath(r.fehlt)));
     return r.namen;
@@ -108,16 +117,17 @@ QStringList joinReihe(const QFileInfo &erstes)
 Command joinCommand()
 {
     Command c{u"join"_s,
-              u"ERSTES_FRAGMENT (ZIEL | --liste)"_s,
+              u"ERSTES_FRAGMENT (ZIEL | --liste) [--force]"_s,
               u"Fügt die Dateifragmente DATEI._001, DATEI._002 … der Datei, zu der ERSTES_FRAGMENT gehört, "
-              u"zu ZIEL zusammen; sie müssen lückenlos nummeriert sein. --liste zeigt sie nur an."_s,
+              u"zu ZIEL zusammen und prüft ZIEL mit DATEI.crc, wo es sie gibt; sie müssen lückenlos nummeriert "
+              u"sein (--force: auch mit Lücke). --liste zeigt sie nur an."_s,
               {}};
     c.run = [c](const QStringList &args) {
         JoinArgumente j;
         if (!joinArgumente(args, &j))
             return usage(c);
         const QFileInfo erstes(j.erstes);
-        const QStringList reihe = joinReihe(erstes);
+        const QStringList reihe = joinReihe(erstes, j.luecke);
         if (reihe.isEmpty())
             return int(Failed);
         if (j.liste) {
@@ -133,6 +143,10 @@ Command joinCommand()
         const sp::JoinErgebnis e = sp::verbinden(auftrag);
         if (e.status != sp::JoinStatus::Ok) {
             error(sp::meldung(e));
+            return int(Failed);
+        }
+        if (e.pruefung == sp::JoinErgebnis::Pruefung::Falsch) {
+            error(sp::texte::pruefsummeFalsch(e.pfad, e.crcIst, e.crcSoll, e.crcDatei));
             return int(Failed);
         }
         return int(Ok);

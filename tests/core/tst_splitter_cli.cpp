@@ -57,7 +57,7 @@ private slots:
         auto r = cli({u"split"_s, u"daten.tar.gz"_s, u"--size"_s, u"720"_s, u"--batch"_s}, dir.path());
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.out, QByteArray("daten.tar.gz._001\ndaten.tar.gz._002\ndaten.tar.gz._003\ndaten.tar.gz._004\n"
-                                   "daten.bat\n"));
+                                   "daten.bat\ndaten.sh\ndaten.tar.gz.crc\n"));
         QCOMPARE(QFileInfo(dir.filePath(u"daten.tar.gz._004"_s)).size(), 77);
         // Fragments of other files with the same stem are not joined.
         QVERIFY(testutil::writeFile(dir.filePath(u"daten.zip._001"_s), "fremd"));
@@ -143,6 +143,55 @@ private slots:
         QCOMPARE(QFileInfo::exists(dir.filePath(u"ziel.avi"_s)), geschrieben);
         if (geschrieben)
             QVERIFY(testutil::readFile(dir.filePath(u"ziel.avi"_s)) == daten);
+    }
+
+    // join checks the result with the checksum file of the split: a flipped byte in one fragment
+    // gives exit 1 and a message, and the file stays. A hole is refused unless forced.
+    void joinPrueft_data()
+    {
+        QTest::addColumn<QString>("stoerung"); // "", "kippen", "luecke"
+        QTest::addColumn<bool>("force");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("meldung");
+        QTest::newRow("intact") << QString() << false << 0 << QString();
+        QTest::newRow("a byte flipped") << u"kippen"_s << false << 1 << u"stimmt nicht: CRC32 "_s;
+        QTest::newRow("hole refused") << u"luecke"_s << false << 1 << u"film.avi._003 fehlt !"_s;
+        QTest::newRow("hole forced, checksum catches it") << u"luecke"_s << true << 1 << u"stimmt nicht: CRC32 "_s;
+    }
+
+    void joinPrueft()
+    {
+        QFETCH(QString, stoerung);
+        QFETCH(bool, force);
+        QFETCH(int, exitCode);
+        QFETCH(QString, meldung);
+        QTemporaryDir dir;
+        const QByteArray daten = testutil::randomBytes(4 * 1024 + 5, 21);
+        QVERIFY(testutil::writeFile(dir.filePath(u"film.avi"_s), daten));
+        QCOMPARE(cli({u"split"_s, u"film.avi"_s, u"--size"_s, u"1"_s}, dir.path()).exitCode, 0);
+        QByteArray erwartet = daten;
+        if (stoerung == u"kippen"_s) {
+            QByteArray b = testutil::readFile(dir.filePath(u"film.avi._004"_s));
+            b[7] = char(b.at(7) ^ 1);
+            QVERIFY(testutil::writeFile(dir.filePath(u"film.avi._004"_s), b));
+            erwartet[3 * 1024 + 7] = b.at(7);
+        } else if (stoerung == u"luecke"_s) {
+            QVERIFY(QFile::remove(dir.filePath(u"film.avi._003"_s)));
+            erwartet.remove(qsizetype(2) * 1024, 1024);
+        }
+        QStringList args{u"join"_s, u"film.avi._001"_s, u"ziel.avi"_s};
+        if (force)
+            args << u"--force"_s;
+        const auto r = cli(args, dir.path());
+        QCOMPARE(r.exitCode, exitCode);
+        if (meldung.isEmpty())
+            QVERIFY2(r.err.isEmpty(), r.err.constData());
+        else
+            QVERIFY2(QString::fromUtf8(r.err).contains(meldung), r.err.constData());
+        const bool geschrieben = stoerung != u"luecke"_s || force;
+        QCOMPARE(QFileInfo::exists(dir.filePath(u"ziel.avi"_s)), geschrieben);
+        if (geschrieben)
+            QVERIFY(testutil::readFile(dir.filePath(u"ziel.avi"_s)) == erwartet);
     }
 
     // SIGINT or SIGTERM stops split, join and crc32: exit 1, the message on stderr, and nothing of

@@ -220,6 +220,109 @@ private slots:
         QVERIFY(testutil::readFile(ziel) == m_daten);
     }
 
+    // The checksum file of the split checks the joined file as it is written; a mismatch leaves
+    // the file for the user to decide.
+    void pruefung_data()
+    {
+        QTest::addColumn<QString>("aendern");
+        QTest::addColumn<JoinErgebnis::Pruefung>("erwartet");
+        QTest::newRow("intact") << QString() << JoinErgebnis::Pruefung::Stimmt;
+        QTest::newRow("a byte flipped in one fragment") << u"kippen"_s << JoinErgebnis::Pruefung::Falsch;
+        QTest::newRow("fragments of another split, same size") << u"neu"_s << JoinErgebnis::Pruefung::Falsch;
+        QTest::newRow("no checksum file") << u"ohne"_s << JoinErgebnis::Pruefung::Keine;
+        QTest::newRow("checksum file of another file") << u"fremd"_s << JoinErgebnis::Pruefung::Keine;
+    }
+
+    void pruefung()
+    {
+        QFETCH(QString, aendern);
+        QFETCH(JoinErgebnis::Pruefung, erwartet);
+        const QString crcDatei = m_dir.filePath(u"film.avi.crc"_s);
+        const QString soll = DateiCRC32(m_quelle);
+        QCOMPARE(testutil::readFile(crcDatei), soll.toLatin1() + "  film.avi\n");
+        QByteArray erwartetBytes = m_daten;
+        if (aendern == u"kippen"_s) {
+            const QString dritter = fragmentPfad(m_quelle, 3);
+            QByteArray b = testutil::readFile(dritter);
+            b[500] = char(b.at(500) ^ 0x10);
+            QVERIFY(testutil::writeFile(dritter, b));
+            erwartetBytes[2 * 1024 + 500] = b.at(500);
+        } else if (aendern == u"neu"_s) {
+            // New fragments whose checksum file did not get written.
+            erwartetBytes = testutil::randomBytes(m_daten.size(), 12);
+            for (int k = 1; k <= 5; ++k) {
+                const QByteArray teil = erwartetBytes.mid(qsizetype(k - 1) * 1024, 1024);
+                QVERIFY(testutil::writeFile(fragmentPfad(m_quelle, k), teil));
+            }
+        } else if (aendern == u"ohne"_s) {
+            QVERIFY(QFile::remove(crcDatei));
+        } else if (aendern == u"fremd"_s) {
+            QVERIFY(testutil::writeFile(crcDatei, "00000000  anders.avi\n"));
+        }
+        const QString ziel = m_dir.filePath(u"ziel.avi"_s);
+        const JoinErgebnis e = join(liste(), ziel);
+        QCOMPARE(e.status, JoinStatus::Ok);
+        QCOMPARE(e.pruefung, erwartet);
+        QVERIFY(testutil::readFile(ziel) == erwartetBytes);
+        if (erwartet == JoinErgebnis::Pruefung::Keine)
+            return;
+        QCOMPARE(e.crcSoll, soll);
+        QCOMPARE(e.crcIst, DateiCRC32(ziel));
+        QCOMPARE(e.crcDatei, crcDatei);
+        QCOMPARE(e.pfad, ziel);
+    }
+
+    // Checksum lines as this and other tools write them; anything else is no checksum.
+    void crcLesen_data()
+    {
+        QTest::addColumn<QByteArray>("inhalt");
+        QTest::addColumn<int>("wert"); // -1: none
+        QTest::newRow("ours") << QByteArray("0A1B2C3D  film.avi\n") << 0x0A1B2C3D;
+        QTest::newRow("lower case, CR LF") << QByteArray("0a1b2c3d  film.avi\r\n") << 0x0A1B2C3D;
+        QTest::newRow("binary marker") << QByteArray("0A1B2C3D *film.avi\n") << 0x0A1B2C3D;
+        QTest::newRow("other name") << QByteArray("0A1B2C3D  film.mpg\n") << -1;
+        QTest::newRow("not hex") << QByteArray("0A1B2C3G  film.avi\n") << -1;
+        QTest::newRow("0x prefix") << QByteArray("0x1B2C3D  film.avi\n") << -1;
+        QTest::newRow("seven digits") << QByteArray("A1B2C3D  film.avi\n") << -1;
+        QTest::newRow("empty") << QByteArray() << -1;
+    }
+
+    void crcLesen()
+    {
+        QFETCH(QByteArray, inhalt);
+        QFETCH(int, wert);
+        const QString pfad = m_dir.filePath(u"x.crc"_s);
+        QVERIFY(testutil::writeFile(pfad, inhalt));
+        const std::optional<quint32> r = kasto::splitter::crcLesen(pfad, u"film.avi"_s);
+        QCOMPARE(r.has_value(), wert >= 0);
+        if (r)
+            QCOMPARE(*r, quint32(wert));
+    }
+
+    // A hole is a number missing between the lowest and the highest of the first entry's file.
+    void luecke_data()
+    {
+        QTest::addColumn<QStringList>("liste");
+        QTest::addColumn<QString>("fehlt");
+        QTest::newRow("complete") << QStringList{u"f.avi._001"_s, u"f.avi._002"_s} << QString();
+        QTest::newRow("hole") << QStringList{u"f.avi._001"_s, u"f.avi._002"_s, u"f.avi._004"_s}
+                              << u"f.avi._003"_s;
+        QTest::newRow("starts later") << QStringList{u"f.avi._002"_s, u"f.avi._003"_s} << QString();
+        QTest::newRow("other file's number does not fill it")
+            << QStringList{u"f.avi._001"_s, u"f.mpg._002"_s, u"f.avi._003"_s} << u"f.avi._002"_s;
+        QTest::newRow("unnumbered entry") << QStringList{u"f.avi._001"_s, u"f.avi._abc"_s, u"f.avi._002"_s}
+                                          << QString();
+        QTest::newRow("first entry unnumbered") << QStringList{u"f.avi._abc"_s, u"f.avi._003"_s} << QString();
+        QTest::newRow("empty") << QStringList() << QString();
+    }
+
+    void luecke()
+    {
+        QFETCH(QStringList, liste);
+        QFETCH(QString, fehlt);
+        QCOMPARE(kasto::splitter::luecke(liste), fehlt);
+    }
+
     // The list sums only names ending in "_" and three characters that exist.
     void summe()
     {

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -582,26 +583,202 @@ private slots:
             QCOMPARE(z.size(), 61); // 60 characters and the CR
     }
 
+    // cmd.exe reads a batch file in the console's OEM code page (850 in Germany) and takes "%" for
+    // a variable: names in 850 where the whole text fits, else UTF-8 after "chcp 65001"; "%%".
     void batchKodierung_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("umlaut in 1252") << u"Müll.dat"_s << QByteArray("M\xFCll.dat");
-        QTest::newRow("euro in 1252") << u"5€.dat"_s << QByteArray("5\x80.dat");
-        QTest::newRow("outside 1252: UTF-8") << u"łódź.dat"_s << u"łódź.dat"_s.toUtf8();
+        QTest::addColumn<QByteArray>("bytes"); // the name as cmd.exe must read it
+        QTest::addColumn<QByteArray>("klein"); // the same in lower case, as the fragment list has it
+        QTest::addColumn<bool>("utf8");
+        QTest::newRow("umlaut in 850") << u"Müll.dat"_s << QByteArray("M\x81ll.dat") << QByteArray("m\x81ll.dat")
+                                       << false;
+        QTest::newRow("percent doubled") << u"100%.dat"_s << QByteArray("100%%.dat") << QByteArray("100%%.dat")
+                                         << false;
+        QTest::newRow("both") << u"Größe 5%.dat"_s << QByteArray("Gr\x94\xE1" "e 5%%.dat")
+                              << QByteArray("gr\x94\xE1" "e 5%%.dat") << false;
+        QTest::newRow("euro: 1252 has it, 850 not") << u"5€.dat"_s << u"5€.dat"_s.toUtf8() << u"5€.dat"_s.toUtf8()
+                                                     << true;
+        QTest::newRow("outside 850: UTF-8") << u"Łódź %1.dat"_s << u"Łódź %%1.dat"_s.toUtf8()
+                                            << u"łódź %%1.dat"_s.toUtf8() << true;
     }
 
     void batchKodierung()
     {
         QFETCH(QString, name);
         QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, klein);
+        QFETCH(bool, utf8);
         BatchDaten d;
         d.quellName = name;
         d.laenge = 1;
         d.zeit = u"Z"_s;
         d.eintraege << name.toLower() + u"._001"_s;
         d.letztesFragment = name + u"._001"_s;
-        QVERIFY(batchText(d).contains("echo Zusammenfuegen von \"" + bytes + "\" beendet.\r\n"));
+        const QList<QByteArray> zeilen = batchText(d).split('\n');
+        QCOMPARE(zeilen.at(0), "@echo off\r");
+        const int v = utf8 ? 1 : 0; // the chcp line moves the rest down by one
+        QCOMPARE(zeilen.at(1), utf8 ? QByteArray("chcp 65001 >nul\r") : QByteArray("echo.\r"));
+        QCOMPARE(zeilen.at(8 + v), "echo Die Originaldatei \"" + bytes + "\" [1 Byte]\r");
+        QCOMPARE(zeilen.at(11 + v), "@if NOT exist \"" + klein + "._001\" goto Fehler\r");
+        QCOMPARE(zeilen.at(12 + v), "@if NOT exist \"" + bytes + "._001\" goto Fehler\r");
+        QCOMPARE(zeilen.at(15 + v), "copy /b \"" + klein + "._001\"  \"" + bytes + "\"\r");
+        QCOMPARE(zeilen.at(zeilen.size() - 3), "echo Zusammenfuegen von \"" + bytes + "\" beendet.\r");
+    }
+
+    // The code page table against the system's converter, byte for byte.
+    void cp850Tabelle()
+    {
+        if (!testutil::haveProgram(u"iconv"_s))
+            QSKIP("iconv is not installed: the code page 850 table is not compared");
+        QTemporaryDir dir;
+        QByteArray alle;
+        for (int b = 0x80; b <= 0xFF; ++b)
+            alle.append(char(b));
+        QVERIFY(testutil::writeFile(dir.filePath(u"cp850"_s), alle));
+        const auto r = testutil::run(u"iconv"_s, {u"-f"_s, u"CP850"_s, u"-t"_s, u"UTF-8"_s, u"cp850"_s}, dir.path());
+        QCOMPARE(r.exitCode, 0);
+        const QString text = QString::fromUtf8(r.out);
+        QCOMPARE(text.size(), 128);
+        QCOMPARE(cp850(text), std::optional<QByteArray>(alle));
+        QCOMPARE(cp850(u"Aä€"_s), std::nullopt);
+    }
+
+    // Where wine is installed, the batch file itself joins Müll.dat and 100%.dat under cmd.exe.
+    void batchUnterWine()
+    {
+        QString wine = QStandardPaths::findExecutable(u"wine"_s);
+        if (wine.isEmpty())
+            wine = QStandardPaths::findExecutable(u"wine64"_s, {u"/usr/lib/wine"_s});
+        if (wine.isEmpty())
+            QSKIP("wine is not installed: the batch file is checked by its bytes only (batchKodierung)");
+        QTemporaryDir dir;
+        for (const QString &name : {u"Müll.dat"_s, u"100%.dat"_s}) {
+            const QString quelle = dir.filePath(name);
+            const QByteArray daten = testutil::randomBytes(2500, 4);
+            QVERIFY(testutil::writeFile(quelle, daten));
+            const SplitErgebnis e = split(quelle, 1, true);
+            QCOMPARE(e.status, SplitStatus::Ok);
+            QVERIFY(QFile::remove(quelle));
+            const auto r = testutil::run(wine, {u"cmd"_s, u"/c"_s, e.batch}, dir.path());
+            QVERIFY2(!r.out.contains("Abbruch"), r.out.constData());
+            QVERIFY2(testutil::readFile(quelle) == daten, qPrintable(name));
+        }
+    }
+
+    // sh name.sh rebuilds the file beside it from any folder; a missing or short fragment stops it
+    // before a good file of the target's name is touched, and no temporary file is left.
+    void skript_data()
+    {
+        QTest::addColumn<QString>("stoerung"); // "", "fehlt", "kurz"
+        QTest::addColumn<bool>("zielDa");      // a good file of the target's name lies there
+        QTest::newRow("rebuilds") << QString() << false;
+        QTest::newRow("rebuilds over an old file") << QString() << true;
+        QTest::newRow("fragment missing") << u"fehlt"_s << true;
+        QTest::newRow("fragment short") << u"kurz"_s << false;
+    }
+
+    void skript()
+    {
+        QFETCH(QString, stoerung);
+        QFETCH(bool, zielDa);
+        if (!testutil::haveProgram(u"sh"_s))
+            QSKIP("no sh on PATH");
+        QTemporaryDir dir;
+        // Quotes, blanks, "$", "%" and an umlaut: nothing in the name may reach the shell.
+        const QString name = u"it's 100% Müll $HOME.dat"_s;
+        const QString quelle = dir.filePath(name);
+        const QByteArray daten = testutil::randomBytes(3 * 1024 + 10, 6);
+        QVERIFY(testutil::writeFile(quelle, daten));
+        const SplitErgebnis e = split(quelle, 1, true);
+        QCOMPARE(e.status, SplitStatus::Ok);
+        QCOMPARE(e.skript, u"it's 100% Müll $HOME.sh"_s);
+        QVERIFY(testutil::readFile(dir.filePath(e.skript)).startsWith("#!/bin/sh\n"));
+        QVERIFY(QFileInfo(dir.filePath(e.skript)).isExecutable());
+        QVERIFY(QFile::remove(quelle));
+        const QByteArray alt = "gute alte Datei";
+        if (zielDa)
+            QVERIFY(testutil::writeFile(quelle, alt));
+        if (stoerung == u"fehlt"_s)
+            QVERIFY(QFile::remove(fragmentPfad(quelle, 2)));
+        if (stoerung == u"kurz"_s)
+            QVERIFY(QFile::resize(fragmentPfad(quelle, 2), 1000));
+        const QStringList vorher = dateien(dir.path());
+
+        const auto r = testutil::run(u"sh"_s, {dir.filePath(e.skript)}, QDir::rootPath());
+        if (stoerung.isEmpty()) {
+            QVERIFY2(r.exitCode == 0, r.err.constData());
+            QVERIFY(testutil::readFile(quelle) == daten);
+            QStringList danach = vorher;
+            if (!zielDa)
+                danach << name;
+            QStringList ist = dateien(dir.path());
+            ist.sort();
+            danach.sort();
+            QCOMPARE(ist, danach);
+            return;
+        }
+        QVERIFY(r.exitCode != 0);
+        QVERIFY2(r.err.startsWith("Abbruch: "), r.err.constData());
+        if (stoerung == u"fehlt"_s)
+            QVERIFY2(r.err.contains(QFile::encodeName(name) + "._002 fehlt"), r.err.constData());
+        QCOMPARE(dateien(dir.path()), vorher);
+        if (zielDa)
+            QCOMPARE(testutil::readFile(quelle), alt);
+    }
+
+    // A source named like its batch file or script is never replaced by it.
+    void quelleBleibt_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("batch");
+        QTest::addColumn<QString>("skript");
+        QTest::newRow("batch file's name") << u"start.bat"_s << QString() << u"start.sh"_s;
+        QTest::newRow("batch file's name, other case") << u"START.BAT"_s << QString() << u"START.sh"_s;
+        QTest::newRow("script's name") << u"run.sh"_s << u"run.bat"_s << QString();
+    }
+
+    void quelleBleibt()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, batch);
+        QFETCH(QString, skript);
+        QTemporaryDir dir;
+        const QString quelle = dir.filePath(name);
+        const QByteArray daten = testutil::randomBytes(1500, 5);
+        QVERIFY(testutil::writeFile(quelle, daten));
+        const SplitErgebnis e = split(quelle, 1, true);
+        QCOMPARE(e.status, SplitStatus::Ok);
+        QCOMPARE(e.batch, batch);
+        QCOMPARE(e.skript, skript);
+        QVERIFY(testutil::readFile(quelle) == daten);
+        QVERIFY(zusammen(quelle, 2) == daten);
+    }
+
+    // The split leaves the source's CRC-32 beside the fragments, in the line of the common checksum
+    // files; a later split replaces it, a file of that name that is not ours stays.
+    void pruefsummenDatei()
+    {
+        QTemporaryDir dir;
+        const QString quelle = dir.filePath(u"film.avi"_s);
+        for (quint32 seed : {7u, 8u}) {
+            QVERIFY(testutil::writeFile(quelle, testutil::randomBytes((9 << 20) + 3, seed)));
+            const SplitErgebnis e = split(quelle, 4096);
+            QCOMPARE(e.status, SplitStatus::Ok);
+            QCOMPARE(e.crcDatei, u"film.avi.crc"_s);
+            const QString crc = DateiCRC32(quelle);
+            QCOMPARE(u"%1"_s.arg(e.crc, 8, 16, QChar(u'0')).toUpper(), crc);
+            QCOMPARE(testutil::readFile(dir.filePath(u"film.avi.crc"_s)), crc.toLatin1() + "  film.avi\n");
+        }
+        if (testutil::haveProgram(u"7zz"_s)) {
+            const auto peer = testutil::run(u"7zz"_s, {u"h"_s, u"-scrcCRC32"_s, u"film.avi"_s}, dir.path());
+            QVERIFY2(peer.out.contains(DateiCRC32(quelle).toLatin1()), peer.out.constData());
+        }
+        QVERIFY(testutil::writeFile(dir.filePath(u"film.avi.crc"_s), "meine Notizen"));
+        const SplitErgebnis e = split(quelle, 4096);
+        QCOMPARE(e.status, SplitStatus::Ok);
+        QVERIFY(e.crcDatei.isEmpty());
+        QCOMPARE(testutil::readFile(dir.filePath(u"film.avi.crc"_s)), QByteArray("meine Notizen"));
     }
 };
 

@@ -365,13 +365,81 @@ private slots:
         QCOMPARE(anfrage.folder, QString());
         QCOMPARE(anfrage.mode, kasto::DialogMode::Speichern);
         QVERIFY(ui.boxes.isEmpty());
-        QCOMPARE(f->Label5->text(), u"add Fragment: 10 von 10, fertig!"_s);
+        // The split left its checksum beside the fragments: the joined file is checked.
+        QCOMPARE(f->Label5->text(), u"add Fragment: 10 von 10, fertig! Prüfsumme stimmt."_s);
+        QVERIFY(passt(f->Label5, f->Label5->text()));
+        QVERIFY(!f->Label5->geometry().intersects(f->List1->geometry()));
         QCOMPARE(f->Label14->text(), u"film.avi"_s);
         QCOMPARE(f->Label15->text(), sp::zahl(9 * 1024 + 3) + u" = 10 KB"_s);
         QCOMPARE(f->List1->currentRow(), 9);
         QVERIFY(f->Command2->isEnabled());
         QVERIFY(f->Command4->isEnabled());
         QVERIFY(testutil::readFile(ziel) == testutil::readFile(pfad));
+    }
+
+    // A flipped byte in one fragment: the joined file stays, the label and a warning say so.
+    void pruefsummeFalsch()
+    {
+        const QString pfad = datei(u"film.avi"_s, 3 * 1024 + 10, 9);
+        ScriptedUi ui;
+        splitte(pfad, false);
+        QByteArray b = testutil::readFile(pfad + u"._002"_s);
+        b[100] = char(b.at(100) ^ 0x40);
+        QVERIFY(testutil::writeFile(pfad + u"._002"_s, b));
+        const QString ziel = QDir(dir.path()).filePath(u"neu.avi"_s);
+        ui.fileAnswers << ziel;
+        f->Command4_Click();
+        QCOMPARE(f->Label5->text(), u"add Fragment: 4 von 4, fertig! Prüfsumme stimmt nicht!"_s);
+        QVERIFY(passt(f->Label5, f->Label5->text()));
+        QCOMPARE(ui.boxes.size(), 1);
+        QCOMPARE(ui.boxes.at(0).icon, Icon::Exclamation);
+        QCOMPARE(ui.boxes.at(0).title, u"Splitter-Info"_s);
+        QCOMPARE(ui.boxes.at(0).text, sp::texte::pruefsummeFalsch(ziel, sp::DateiCRC32(ziel), sp::DateiCRC32(pfad),
+                                                                  pfad + u".crc"_s));
+        QVERIFY(QFileInfo::exists(ziel));
+        QVERIFY(f->Command2->isEnabled());
+        QCOMPARE(f->cursor().shape(), Qt::ArrowCursor);
+    }
+
+    // A list with a hole in its numbering is joined only when the user says so.
+    void luecke_data()
+    {
+        QTest::addColumn<bool>("ja");
+        QTest::newRow("yes") << true;
+        QTest::newRow("no") << false;
+    }
+
+    void luecke()
+    {
+        QFETCH(bool, ja);
+        const QString pfad = datei(u"film.avi"_s, qint64(4) * 1024, 10);
+        ScriptedUi ui;
+        splitte(pfad, false);
+        QVERIFY(QFile::remove(pfad + u"._003"_s));
+        ui.fileAnswers << pfad + u"._001"_s;
+        f->Command8_Click();
+        QCOMPARE(items(f->List1), (QStringList{u"film.avi._001"_s, u"film.avi._002"_s, u"film.avi._004"_s}));
+        const QString ziel = QDir(dir.path()).filePath(u"neu.avi"_s);
+        ui.fileAnswers << ziel;
+        ui.boxAnswers << (ja ? kasto::ui::Answer::Yes : kasto::ui::Answer::No);
+        f->Command4_Click();
+        QVERIFY(!ui.boxes.isEmpty());
+        QCOMPARE(ui.boxes.at(0).text, sp::texte::lueckeFrage(u"film.avi._003"_s));
+        QCOMPARE(ui.boxes.at(0).buttons, kasto::ui::Buttons::YesNo);
+        QCOMPARE(ui.boxes.at(0).icon, Icon::Question);
+        QCOMPARE(ui.boxes.at(0).title, u"Dateisplitter Kontroll-Abfrage"_s);
+        QCOMPARE(QFileInfo::exists(ziel), ja);
+        QCOMPARE(ui.fileRequests.size(), ja ? 2 : 1);
+        if (ja) {
+            // The checksum of the split tells the joined file is not the one that was split.
+            QCOMPARE(ui.boxes.size(), 2);
+            QVERIFY(ui.boxes.at(1).text.contains(u"stimmt nicht"_s));
+        } else {
+            QCOMPARE(ui.boxes.size(), 1);
+            QCOMPARE(f->Label5->text(), QString());
+        }
+        QVERIFY(f->Command4->isEnabled());
+        QCOMPARE(f->cursor().shape(), Qt::ArrowCursor);
     }
 
     // Double-click drops an entry; the total then starts with the count. Joining then skips it.

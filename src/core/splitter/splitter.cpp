@@ -1,5 +1,7 @@
 #include "core/splitter/splitter.h"
 
+#include "core/splitter/clscrc32.h"
+
 #include "core/common/pfad.h"
 #include "core/common/systemfehler.h"
 #include "core/common/zieldatei.h"
@@ -11,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <limits>
@@ -77,9 +80,22 @@ struct Zwischendurch {
     const engine::AbbruchHandler &abbruch;
 };
 
+// A CRC-32 taken over the bytes as they pass.
+struct CrcLauf {
+    clsCRC32 rechner;
+    quint32 wert = 0;
+};
+
+// Where the checksum needs the bytes in our memory, they go in pieces small enough to stay in the
+// CPU's cache.
+constexpr qint64 kCrcStueck = qint64(128) << 10;
+
 // Copies `anzahl` bytes of `von` into `nach`, letting pending events run between blocks. Ok,
-// Abgebrochen, or another status with `grund` saying why.
-KopierStatus kopierenNach(QFile &von, ZielDatei &nach, qint64 anzahl, const Zwischendurch &z, QString *grund)
+// Abgebrochen, or another status with `grund` saying why. With `crc`, the bytes pass through our
+// memory and are added to it (no second pass over the file); the questions come as often as
+// without.
+KopierStatus kopierenNach(QFile &von, ZielDatei &nach, qint64 anzahl, const Zwischendurch &z, QString *grund,
+                          CrcLauf *crc = nullptr)
 {
     KopierAuftrag auftrag;
     auftrag.anzahl = anzahl;
@@ -89,7 +105,28 @@ KopierStatus kopierenNach(QFile &von, ZielDatei &nach, qint64 anzahl, const Zwis
             z.pause();
         return !gefragt(z.abbruch);
     };
-    const KopierErgebnis k = kopieren(von, nach, auftrag);
+    KopierErgebnis k;
+    if (!crc) {
+        k = kopieren(von, nach, auftrag);
+    } else {
+        KopierAuftrag stueckweise = auftrag;
+        stueckweise.block = kCrcStueck;
+        qint64 gemeldet = 0;
+        stueckweise.nachBlock = [&](qint64, qint64 bisher) {
+            if (bisher - gemeldet < kopierPuffer && bisher < anzahl)
+                return true;
+            const qint64 block = bisher - gemeldet;
+            gemeldet = bisher;
+            return auftrag.nachBlock(block, bisher);
+        };
+        const Lesen lesen = [&](char *ziel, qint64 laenge) {
+            const qint64 n = von.read(ziel, laenge);
+            if (n > 0)
+                crc->wert = crc->rechner.CRC32(crc->wert, ziel, n);
+            return n;
+        };
+        k = kopieren(lesen, schreiberIn(nach), stueckweise);
+    }
     switch (k.status) {
     case KopierStatus::Ok:
     case KopierStatus::Abgebrochen: break;
@@ -102,21 +139,18 @@ KopierStatus kopierenNach(QFile &von, ZielDatei &nach, qint64 anzahl, const Zwis
     return k.status;
 }
 
-// One character in Windows-1252, or -1 when it has no place there.
-int cp1252(char16_t c)
-{
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
-        return c;
-    static const char16_t obere[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                       0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                       0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                       0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-    for (int i = 0; i < 32; ++i) {
-        if (obere[i] == c)
-            return 0x80 + i;
-    }
-    return -1;
-}
+// The upper half of code page 850, the OEM code page of German Windows consoles.
+constexpr std::array<char16_t, 128> kCp850 = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE,
+    0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9, 0x00FF, 0x00D6,
+    0x00DC, 0x00F8, 0x00A3, 0x00D8, 0x00D7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA,
+    0x00BA, 0x00BF, 0x00AE, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB, 0x2591, 0x2592, 0x2593, 0x2502,
+    0x2524, 0x00C1, 0x00C2, 0x00C0, 0x00A9, 0x2563, 0x2551, 0x2557, 0x255D, 0x00A2, 0x00A5, 0x2510, 0x2514,
+    0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x00E3, 0x00C3, 0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550,
+    0x256C, 0x00A4, 0x00F0, 0x00D0, 0x00CA, 0x00CB, 0x00C8, 0x0131, 0x00CD, 0x00CE, 0x00CF, 0x2518, 0x250C,
+    0x2588, 0x2584, 0x00A6, 0x00CC, 0x2580, 0x00D3, 0x00DF, 0x00D4, 0x00D2, 0x00F5, 0x00D5, 0x00B5, 0x00FE,
+    0x00DE, 0x00DA, 0x00DB, 0x00D9, 0x00FD, 0x00DD, 0x00AF, 0x00B4, 0x00AD, 0x00B1, 0x2017, 0x00BE, 0x00B6,
+    0x00A7, 0x00F7, 0x00B8, 0x00B0, 0x00A8, 0x00B7, 0x00B9, 0x00B3, 0x00B2, 0x25A0, 0x00A0};
 
 } // namespace
 
@@ -184,6 +218,16 @@ QString fragmentPfad(const QString &quelle, int k)
 QString batchName(const QString &quelle)
 {
     return NurName(quelle) + u".bat"_s;
+}
+
+QString skriptName(const QString &quelle)
+{
+    return NurName(quelle) + u".sh"_s;
+}
+
+QString crcName(const QString &quelle)
+{
+    return Nurdatei(quelle) + u".crc"_s;
 }
 
 bool gehoertZu(const QString &name, const QString &pfad)
@@ -292,6 +336,89 @@ FragmentReihe fragmentReihe(const QStringList &liste, const QString &fragment)
     return r;
 }
 
+QStringList vorhandeneReihe(const QStringList &liste, const QString &fragment)
+{
+    const QString name = Nurdatei(fragment);
+    if (name.size() < 6 || !name.chopped(3).endsWith(u"._"_s) || !dreiZiffern(name))
+        return {};
+    const QString basis = name.chopped(3);
+    QStringList r;
+    for (const QString &n : liste) {
+        if (n.size() == name.size() && n.startsWith(basis) && dreiZiffern(n) && fragmentNummer(n) > 0)
+            r << n;
+    }
+    std::sort(r.begin(), r.end());
+    return r;
+}
+
+namespace {
+
+// "film.avi" for "film.avi._001"; "" for a name not ending in "._" and three digits.
+QString reihenName(const QString &eintrag)
+{
+    if (eintrag.size() < 6 || !eintrag.chopped(3).endsWith(u"._"_s) || !dreiZiffern(eintrag))
+        return QString();
+    return eintrag.chopped(5);
+}
+
+} // namespace
+
+QString luecke(const QStringList &eintraege)
+{
+    const QString basis = reihenName(eintraege.value(0));
+    if (basis.isEmpty())
+        return QString();
+    std::array<bool, 1000> da{};
+    int kleinste = 1000;
+    int groesste = 0;
+    for (const QString &e : eintraege) {
+        if (reihenName(e) != basis)
+            continue;
+        const int k = fragmentNummer(e);
+        da.at(size_t(k)) = true;
+        kleinste = std::min(kleinste, k);
+        groesste = std::max(groesste, k);
+    }
+    for (int k = kleinste + 1; k < groesste; ++k) {
+        if (!da.at(size_t(k)))
+            return basis + u"._"_s + u"%1"_s.arg(k, 3, 10, QChar(u'0'));
+    }
+    return QString();
+}
+
+QByteArray crcZeile(quint32 crc, const QString &name)
+{
+    return u"%1"_s.arg(crc, 8, 16, QChar(u'0')).toUpper().toLatin1() + "  " + QFile::encodeName(name) + '\n';
+}
+
+std::optional<quint32> crcLesen(const QString &pfad, const QString &name)
+{
+    QFile f(pfad);
+    // A checksum file is one short line; anything larger is not ours.
+    if (!f.open(QIODevice::ReadOnly) || f.size() > 8 + 2 + 4096 + 2)
+        return std::nullopt;
+    QByteArray zeile = f.readAll();
+    if (zeile.endsWith('\n'))
+        zeile.chop(1);
+    if (zeile.endsWith('\r'))
+        zeile.chop(1);
+    // "XXXXXXXX  name"; a "*" before the name marks binary mode in the tools that write one.
+    const QByteArray erwartet = QFile::encodeName(name);
+    if (zeile.size() < 10 || zeile.at(8) != ' '
+        || (zeile.mid(9) != ' ' + erwartet && zeile.mid(9) != '*' + erwartet))
+        return std::nullopt;
+    const QByteArray hex = zeile.left(8);
+    if (!std::all_of(hex.begin(), hex.end(), [](char c) { return std::isxdigit(uchar(c)) != 0; }))
+        return std::nullopt;
+    return quint32(hex.toUInt(nullptr, 16));
+}
+
+QString crcDateiFuer(const QString &ordner, const QStringList &eintraege)
+{
+    const QString basis = reihenName(eintraege.value(0));
+    return basis.isEmpty() ? QString() : mitTrenner(ordner) + basis + u".crc"_s;
+}
+
 namespace texte {
 QString keineQuelle()
 {
@@ -344,6 +471,16 @@ QString joinFehler(const QString &grund)
 QString keinFragment(const QString &pfad)
 {
     return u"Die Datei %1 ist kein Dateifragment (der Name endet nicht auf ._ und drei Ziffern)."_s.arg(pfad);
+}
+QString lueckeFrage(const QString &name)
+{
+    return u"Die Dateifragmente sind nicht lückenlos nummeriert: %1 fehlt. Trotzdem zusammenfügen ?"_s.arg(name);
+}
+QString pruefsummeFalsch(const QString &ziel, const QString &ist, const QString &soll, const QString &crcDatei)
+{
+    return u"Die Prüfsumme der zusammengefügten Datei %1 stimmt nicht: CRC32 %2 statt %3 (laut %4). Ein "
+           u"Dateifragment ist beschädigt, fehlt oder gehört nicht dazu. Die Datei wurde behalten."_s
+        .arg(ziel, ist, soll, crcDatei);
 }
 QString fragmentLuecke(const QString &pfad)
 {
@@ -402,18 +539,40 @@ bool vorpruefen(const SplitAuftrag &a, QFile &quelle, SplitErgebnis &e)
     return true;
 }
 
-// What an earlier split of the source left goes first: its fragments, and its batch file when
-// a new one is to be written in its place.
+// The first bytes of every shell script the split writes: a file of that name without them is
+// someone else's and stays.
+constexpr QByteArrayView kSkriptKopf = "#!/bin/sh\n# Kasto: ";
+
+bool istUnserSkript(const QString &pfad)
+{
+    QFile f(pfad);
+    return f.open(QIODevice::ReadOnly) && f.read(kSkriptKopf.size()) == kSkriptKopf;
+}
+
+// What an earlier split of the source left goes first: its fragments and their checksum file,
+// and its batch file and script when new ones are to be written in their place.
+// A source named like its own batch file ("start.bat") must not be replaced by it: it gets none.
+bool batchErlaubt(const SplitAuftrag &a)
+{
+    return a.batch && batchName(a.quelle).compare(Nurdatei(a.quelle), Qt::CaseInsensitive) != 0;
+}
+
 void altesLoeschen(const SplitAuftrag &a, const QString &ordner, SplitErgebnis &e)
 {
     const QString batchPfad = mitTrenner(ordner) + batchName(a.quelle);
-    if (a.batch && QFileInfo::exists(batchPfad) && QFile::remove(batchPfad))
+    if (batchErlaubt(a) && QFileInfo::exists(batchPfad) && QFile::remove(batchPfad))
         e.alteBatch = batchName(a.quelle);
+    const QString skriptPfad = mitTrenner(ordner) + skriptName(a.quelle);
+    if (a.batch && istUnserSkript(skriptPfad) && QFile::remove(skriptPfad))
+        e.alteSkript = skriptName(a.quelle);
+    const QString crcPfad = mitTrenner(ordner) + crcName(a.quelle);
+    if (crcLesen(crcPfad, Nurdatei(a.quelle)))
+        QFile::remove(crcPfad);
     e.alteGeloescht = alteFragmenteLoeschen(ordner, a.quelle, nullptr);
 }
 
 // Fragment k, whole or not at all.
-SplitStatus fragmentSchreiben(const SplitAuftrag &a, QFile &quelle, int k, SplitErgebnis &e)
+SplitStatus fragmentSchreiben(const SplitAuftrag &a, QFile &quelle, int k, SplitErgebnis &e, CrcLauf &crc)
 {
     const QString pfad = fragmentPfad(a.quelle, k);
     const qint64 groesse = std::min(e.fragmentBytes, e.laenge - qint64(k - 1) * e.fragmentBytes);
@@ -422,7 +581,7 @@ SplitStatus fragmentSchreiben(const SplitAuftrag &a, QFile &quelle, int k, Split
         e.grund = dateiGrund(pfad, ziel.errorString());
         return platzFehlt(ziel.systemFehler()) ? SplitStatus::Fehler : SplitStatus::NichtSchreibbar;
     }
-    switch (kopierenNach(quelle, ziel, groesse, {a.pause, a.abbruch}, &e.grund)) {
+    switch (kopierenNach(quelle, ziel, groesse, {a.pause, a.abbruch}, &e.grund, &crc)) {
     case KopierStatus::Ok: break;
     case KopierStatus::Abgebrochen: return SplitStatus::Abgebrochen;
     default: return SplitStatus::Fehler;
@@ -431,6 +590,7 @@ SplitStatus fragmentSchreiben(const SplitAuftrag &a, QFile &quelle, int k, Split
         e.grund = dateiGrund(pfad, ziel.errorString());
         return SplitStatus::Fehler;
     }
+    e.crc = crc.wert;
     e.fragmente << Nurdatei(pfad);
     e.geschrieben = k;
     e.geschriebenBytes += QFileInfo(pfad).size();
@@ -439,12 +599,13 @@ SplitStatus fragmentSchreiben(const SplitAuftrag &a, QFile &quelle, int k, Split
 
 SplitStatus fragmenteSchreiben(const SplitAuftrag &a, QFile &quelle, SplitErgebnis &e)
 {
+    CrcLauf crc;
     for (int k = 1; k <= e.gesamt; ++k) {
         if (k <= e.volle && a.vorFragment)
             a.vorFragment(k, e.gesamt);
         if (gefragt(a.abbruch))
             return SplitStatus::Abgebrochen;
-        const SplitStatus s = fragmentSchreiben(a, quelle, k, e);
+        const SplitStatus s = fragmentSchreiben(a, quelle, k, e, crc);
         if (s != SplitStatus::Ok)
             return s;
     }
@@ -463,6 +624,42 @@ SplitStatus batchSchreiben(const SplitAuftrag &a, const QString &ordner, SplitEr
     const SplitStatus s = schreibeDatei(mitTrenner(ordner) + batchName(a.quelle), batchText(d), &e.grund);
     if (s == SplitStatus::Ok)
         e.batch = batchName(a.quelle);
+    return s;
+}
+
+// The script for a shell, beside the batch file; a file of that name that is not one of ours
+// stays and gets no script.
+SplitStatus skriptSchreiben(const SplitAuftrag &a, const QString &ordner, SplitErgebnis &e)
+{
+    const QString pfad = mitTrenner(ordner) + skriptName(a.quelle);
+    if (QFileInfo::exists(pfad) && !istUnserSkript(pfad))
+        return SplitStatus::Ok;
+    const SplitStatus s = schreibeDatei(pfad, skriptText(Nurdatei(a.quelle), e.laenge, e.fragmente), &e.grund);
+    if (s != SplitStatus::Ok)
+        return s;
+    // Runnable as ./name.sh too, for whoever may read it.
+    QFile::Permissions rechte = QFile::permissions(pfad);
+    if (rechte & QFile::ReadOwner)
+        rechte |= QFile::ExeOwner;
+    if (rechte & QFile::ReadGroup)
+        rechte |= QFile::ExeGroup;
+    if (rechte & QFile::ReadOther)
+        rechte |= QFile::ExeOther;
+    QFile::setPermissions(pfad, rechte);
+    e.skript = skriptName(a.quelle);
+    return SplitStatus::Ok;
+}
+
+// The source's checksum beside the fragments, for the join to check against. A file of that name
+// that is not a checksum of the source stays.
+SplitStatus crcSchreiben(const SplitAuftrag &a, const QString &ordner, SplitErgebnis &e)
+{
+    const QString pfad = mitTrenner(ordner) + crcName(a.quelle);
+    if (QFileInfo::exists(pfad) && !crcLesen(pfad, Nurdatei(a.quelle)))
+        return SplitStatus::Ok;
+    const SplitStatus s = schreibeDatei(pfad, crcZeile(e.crc, Nurdatei(a.quelle)), &e.grund);
+    if (s == SplitStatus::Ok)
+        e.crcDatei = crcName(a.quelle);
     return s;
 }
 
@@ -491,8 +688,12 @@ QString splitAbbruchText(const SplitErgebnis &e)
         vorher << u"%1 frühere Dateifragmente dieser Datei"_s.arg(e.alteGeloescht);
     if (!e.alteBatch.isEmpty())
         vorher << u"die frühere Batchdatei %1"_s.arg(e.alteBatch);
+    if (!e.alteSkript.isEmpty())
+        vorher << u"das frühere Skript %1"_s.arg(e.alteSkript);
     if (!vorher.isEmpty())
-        t += u" Vorher gelöscht wurden schon: %1."_s.arg(vorher.join(u" und "_s));
+        t += u" Vorher gelöscht wurden schon: %1."_s.arg(
+            vorher.size() == 1 ? vorher.constFirst() : vorher.mid(0, vorher.size() - 1).join(u", "_s) + u" und "_s
+                                                           + vorher.constLast());
     return t;
 }
 
@@ -516,8 +717,12 @@ SplitErgebnis splitten(const SplitAuftrag &a)
     e.status = fragmenteSchreiben(a, quelle, e);
     quelle.close();
     // An empty source has no fragments to join, so it gets no batch file either.
-    if (e.status == SplitStatus::Ok && a.batch && !e.fragmente.isEmpty())
+    if (e.status == SplitStatus::Ok && batchErlaubt(a) && !e.fragmente.isEmpty())
         e.status = gefragt(a.abbruch) ? SplitStatus::Abgebrochen : batchSchreiben(a, ordner, e);
+    if (e.status == SplitStatus::Ok && a.batch && !e.fragmente.isEmpty())
+        e.status = skriptSchreiben(a, ordner, e);
+    if (e.status == SplitStatus::Ok && !e.fragmente.isEmpty())
+        e.status = crcSchreiben(a, ordner, e);
     if (e.status == SplitStatus::Abgebrochen)
         laufZuruecknehmen(ordner, e);
     return e;
@@ -550,10 +755,29 @@ QString zeitText(const QDateTime &zeit)
     return loc.toString(zeit.date(), datum) + u' ' + loc.toString(zeit.time(), uhr);
 }
 
+std::optional<QByteArray> cp850(const QString &text)
+{
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80) {
+            bytes.append(char(c.unicode()));
+            continue;
+        }
+        const auto *stelle = std::find(kCp850.begin(), kCp850.end(), c.unicode());
+        if (stelle == kCp850.end())
+            return std::nullopt;
+        bytes.append(char(0x80 + (stelle - kCp850.begin())));
+    }
+    return bytes;
+}
+
 QByteArray batchText(const BatchDaten &d)
 {
     const QString Q = u"\""_s;
-    const QString name = Q + d.quellName + Q;
+    // cmd.exe reads "%" as the start of a variable, also between quotes; "%%" is one "%".
+    const auto n = [](QString name) { return name.replace(u'%', u"%%"_s); };
+    const QString name = Q + n(d.quellName) + Q;
     QStringList z;
     z << u"@echo off"_s << u"echo."_s << u"echo *******************************************************"_s
       << u"echo *                                                     *"_s
@@ -562,36 +786,85 @@ QByteArray batchText(const BatchDaten &d)
       << u"echo *******************************************************"_s << u"echo."_s
       << u"echo Die Originaldatei %1 [%2 Byte]"_s.arg(name, zahl(d.laenge))
       << u"echo wurde am: %1 gesplittet."_s.arg(d.zeit) << u"echo."_s
-      << u"@if NOT exist %1%2%1 goto Fehler"_s.arg(Q, d.eintraege.value(0))
-      << u"@if NOT exist %1%2%1 goto Fehler"_s.arg(Q, d.letztesFragment)
+      << u"@if NOT exist %1%2%1 goto Fehler"_s.arg(Q, n(d.eintraege.value(0)))
+      << u"@if NOT exist %1%2%1 goto Fehler"_s.arg(Q, n(d.letztesFragment))
       << u"echo Zusammengefuegt werden folgende Fragmente:   "_s << u"echo."_s;
 
     QString J;
     for (qsizetype i = 0; i < d.eintraege.size(); ++i)
-        J += Q + d.eintraege.at(i) + Q + (i + 1 < d.eintraege.size() ? u"+"_s : u" "_s);
+        J += Q + n(d.eintraege.at(i)) + Q + (i + 1 < d.eintraege.size() ? u"+"_s : u" "_s);
     if (J.size() < 512) {
         z << u"copy /b "_s + J + u' ' + name;
     } else {
-        const QString erstes = Q + d.eintraege.value(0) + Q;
+        const QString erstes = Q + n(d.eintraege.value(0)) + Q;
         z << u"echo."_s << u"echo "_s + name << u"echo "_s + erstes << u"copy /b %1 %2"_s.arg(erstes, name);
         for (qsizetype i = 1; i < d.eintraege.size(); ++i)
-            z << u"copy /b %1+%2%3%2 %1"_s.arg(name, Q, d.eintraege.at(i));
+            z << u"copy /b %1+%2%3%2 %1"_s.arg(name, Q, n(d.eintraege.at(i)));
     }
     z << u"echo."_s << u"echo."_s << u"GoTo OK"_s << u":Fehler"_s
       << u"echo Abbruch: Eine oder mehrere Fragmentdateien fehlen oder befinden sich"_s
       << u"echo          in einem anderen Ordner !"_s << u"goto end"_s << u"echo."_s << u":OK"_s
       << u"echo Zusammenfuegen von %1 beendet."_s.arg(name) << u":End"_s;
 
-    const QString text = z.join(u"\r\n"_s) + u"\r\n"_s;
-    QByteArray bytes;
-    bytes.reserve(text.size());
-    for (const QChar c : text) {
-        const int b = cp1252(c.unicode());
-        if (b < 0)
-            return text.toUtf8(); // a name outside the 8-bit code page
-        bytes.append(char(b));
-    }
-    return bytes;
+    const QString zeilenende = u"\r\n"_s;
+    if (const std::optional<QByteArray> oem = cp850(z.join(zeilenende) + zeilenende))
+        return *oem;
+    // A name outside code page 850: the console switches to UTF-8 before any name is read.
+    z.insert(1, u"chcp 65001 >nul"_s);
+    return (z.join(zeilenende) + zeilenende).toUtf8();
+}
+
+namespace {
+
+// A name between single quotes for the shell, where nothing but the quote itself is special.
+QByteArray shellWort(const QString &name)
+{
+    return '\'' + QFile::encodeName(name).replace('\'', "'\\''") + '\'';
+}
+
+} // namespace
+
+QByteArray skriptText(const QString &quellName, qint64 laenge, const QStringList &fragmente)
+{
+    const QByteArray ziel = shellWort(quellName);
+    QByteArray liste;
+    for (const QString &f : fragmente)
+        liste += " \\\n  " + shellWort(f);
+    QByteArray t = kSkriptKopf.toByteArray();
+    t += "Dateifragmente zu " + ziel + " zusammenfuegen\n"
+         "# Aufruf: sh " + QFile::encodeName(skriptName(quellName)) + "  (die Fragmente liegen neben dem Skript)\n"
+         "cd \"$(dirname -- \"$0\")\" || exit 1\n"
+         "ziel=" + ziel + "\n"
+         "laenge=" + QByteArray::number(laenge) + "\n"
+         "set --" + liste + "\n"
+         "for f in \"$@\"; do\n"
+         "  if [ ! -f \"$f\" ]; then\n"
+         "    printf 'Abbruch: Fragmentdatei %s fehlt oder befindet sich in einem anderen Ordner !\\n' \"$f\" >&2\n"
+         "    exit 1\n"
+         "  fi\n"
+         "done\n"
+         "# Erst unter eigenem Namen, dann umbenannt: eine vorhandene Datei wird nie halb ersetzt.\n"
+         "teil=\".$ziel.$$.teil\"\n"
+         "if [ -e \"$teil\" ]; then\n"
+         "  printf 'Abbruch: %s ist schon vorhanden.\\n' \"$teil\" >&2\n"
+         "  exit 1\n"
+         "fi\n"
+         "if ! cat -- \"$@\" > \"$teil\"; then\n"
+         "  rm -f -- \"$teil\"\n"
+         "  printf 'Abbruch: Die Dateifragmente konnten nicht zusammengefuegt werden.\\n' >&2\n"
+         "  exit 1\n"
+         "fi\n"
+         "if [ \"$(wc -c < \"$teil\" | tr -d ' ')\" != \"$laenge\" ]; then\n"
+         "  rm -f -- \"$teil\"\n"
+         "  printf 'Abbruch: Die Fragmente ergeben nicht %s Byte; eines ist unvollstaendig.\\n' \"$laenge\" >&2\n"
+         "  exit 1\n"
+         "fi\n"
+         "if ! mv -f -- \"$teil\" \"$ziel\"; then\n"
+         "  rm -f -- \"$teil\"\n"
+         "  exit 1\n"
+         "fi\n"
+         "printf 'Zusammenfuegen von %s beendet.\\n' \"$ziel\"\n";
+    return t;
 }
 
 // --- Join ----------------------------------------------------------------------------------
@@ -624,7 +897,7 @@ bool fragmentePruefen(const JoinAuftrag &a, QStringList &pfade, JoinErgebnis &e)
     return true;
 }
 
-JoinStatus anhaengen(const JoinAuftrag &a, const QStringList &pfade, ZielDatei &ziel, JoinErgebnis &e)
+JoinStatus anhaengen(const JoinAuftrag &a, const QStringList &pfade, ZielDatei &ziel, JoinErgebnis &e, CrcLauf *crc)
 {
     for (int i = 0; i < pfade.size(); ++i) {
         if (a.vorFragment)
@@ -637,7 +910,7 @@ JoinStatus anhaengen(const JoinAuftrag &a, const QStringList &pfade, ZielDatei &
             e.grund = dateiGrund(pfade.at(i), systemFehlerText(fehlernummer));
             return JoinStatus::Fehler;
         }
-        switch (kopierenNach(fragment, ziel, fragment.size(), {a.pause, a.abbruch}, &e.grund)) {
+        switch (kopierenNach(fragment, ziel, fragment.size(), {a.pause, a.abbruch}, &e.grund, crc)) {
         case KopierStatus::Ok: break;
         case KopierStatus::Abgebrochen: return JoinStatus::Abgebrochen;
         default: return JoinStatus::Fehler;
@@ -669,12 +942,19 @@ JoinErgebnis verbinden(const JoinAuftrag &a)
     // A write-protected target is replaced all the same.
     if (e.zielWarDa)
         QFile::setPermissions(a.ziel, rechte | QFile::WriteOwner);
+    // With a checksum of the file that was split, the joined bytes are checked as they pass.
+    const QString crcDatei = a.pruefen ? crcDateiFuer(a.ordner, a.eintraege) : QString();
+    const std::optional<quint32> gelesen =
+        crcDatei.isEmpty() ? std::nullopt : crcLesen(crcDatei, Nurdatei(crcDatei).chopped(4));
+    const bool pruefen = gelesen.has_value();
+    const quint32 soll = gelesen.value_or(0);
+    CrcLauf crc;
     ZielDatei ziel(a.ziel);
     if (!ziel.open()) {
         e.grund = dateiGrund(a.ziel, ziel.errorString());
         e.status = JoinStatus::Fehler;
     } else {
-        e.status = anhaengen(a, pfade, ziel, e);
+        e.status = anhaengen(a, pfade, ziel, e, pruefen ? &crc : nullptr);
     }
     if (e.status != JoinStatus::Ok) {
         ziel.cancel();
@@ -685,6 +965,14 @@ JoinErgebnis verbinden(const JoinAuftrag &a)
         return e;
     }
     e.laenge = QFileInfo(a.ziel).size();
+    if (pruefen) {
+        const auto hex = [](quint32 wert) { return u"%1"_s.arg(wert, 8, 16, QChar(u'0')).toUpper(); };
+        e.pruefung = crc.wert == soll ? JoinErgebnis::Pruefung::Stimmt : JoinErgebnis::Pruefung::Falsch;
+        e.crcIst = hex(crc.wert);
+        e.crcSoll = hex(soll);
+        e.crcDatei = crcDatei;
+        e.pfad = a.ziel;
+    }
     return e;
 }
 

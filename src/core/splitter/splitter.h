@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 namespace kasto::splitter {
 
@@ -40,6 +41,10 @@ constexpr qint64 kopierPuffer = qint64(8) << 20;
 QString fragmentPfad(const QString &quelle, int k);
 // The name of the batch file that joins the fragments of `quelle` (no folder).
 QString batchName(const QString &quelle);
+// The shell script beside the batch file: the same name with ".sh".
+QString skriptName(const QString &quelle);
+// The checksum file of `quelle`'s fragments: its whole name with ".crc" ("film.avi.crc").
+QString crcName(const QString &quelle);
 
 // Does the file name `name` (no folder) belong to the file `pfad`? It must match "*._*", end
 // in "_" and three characters, and have the same name up to the first dot (case counts).
@@ -70,6 +75,23 @@ struct FragmentReihe {
     bool istFragment = true; // false: `fragment` does not end in "._" and three digits
 };
 FragmentReihe fragmentReihe(const QStringList &liste, const QString &fragment);
+// The present fragments of that file in ascending number, holes or not.
+QStringList vorhandeneReihe(const QStringList &liste, const QString &fragment);
+
+// The first fragment missing inside the numbering of a join list: among the entries named
+// like the first one ("film.avi._NNN"), a number between the lowest and the highest that is
+// not listed. "" when there is no hole.
+QString luecke(const QStringList &eintraege);
+
+// The checksum file's one line, as the common checksum tools write theirs: 8 upper-case hex
+// digits, two blanks, the file name, LF.
+QByteArray crcZeile(quint32 crc, const QString &name);
+// The checksum a checksum file gives for `name`; nothing when the file is missing, unreadable,
+// or names another file.
+std::optional<quint32> crcLesen(const QString &pfad, const QString &name);
+// The checksum file that belongs to a join list: `<name>.crc` beside the fragments, named after
+// the first entry without "._NNN". "" when the first entry is not named that way.
+QString crcDateiFuer(const QString &ordner, const QStringList &eintraege);
 
 // Messages shared by the window and the command line.
 namespace texte {
@@ -86,6 +108,8 @@ QString zielIstFragment(const QString &pfad);
 QString joinFehler(const QString &grund);
 QString keinFragment(const QString &pfad);
 QString fragmentLuecke(const QString &pfad);
+QString lueckeFrage(const QString &name);
+QString pruefsummeFalsch(const QString &ziel, const QString &ist, const QString &soll, const QString &crcDatei);
 } // namespace texte
 
 // --- Split ---------------------------------------------------------------------------------
@@ -127,10 +151,14 @@ struct SplitErgebnis {
     qint64 geschriebenBytes = 0;
     QStringList fragmente;   // names (no folder) of the fragments written and still on disk
     QString batch;           // batch file name when one was written
+    QString skript;          // shell script name when one was written
+    QString crcDatei;        // checksum file name when one was written
+    quint32 crc = 0;         // the source's CRC-32, taken while the fragments were written
     QString grund;           // details of a failure
     QString quelle;          // the source's name (no folder)
     int alteGeloescht = 0;   // earlier fragments of the source deleted before writing
     QString alteBatch;       // the earlier batch file deleted before writing, or ""
+    QString alteSkript;      // the same for the shell script
 };
 
 SplitErgebnis splitten(const SplitAuftrag &auftrag);
@@ -145,8 +173,15 @@ struct BatchDaten {
     QStringList eintraege;   // fragment names as the list shows them (lower case)
     QString letztesFragment; // name of the last fragment written, case as on disk
 };
-// The batch file's bytes (CR LF, Windows-1252 where the text fits, else UTF-8).
+// The batch file's bytes, CR LF. cmd.exe reads batch files in the console's OEM code page:
+// code page 850 where every character has a place there, else UTF-8 after a "chcp 65001"
+// line. "%" in names is doubled, as cmd.exe would take it for a variable.
 QByteArray batchText(const BatchDaten &d);
+// The shell script that checks the fragments and joins them with cat (LF, names as on disk):
+// `fragmente` are the names as written.
+QByteArray skriptText(const QString &quellName, qint64 laenge, const QStringList &fragmente);
+// The text in code page 850, or nothing when a character has no place there.
+std::optional<QByteArray> cp850(const QString &text);
 // Date and time in the locale's short format, the batch file's time stamp.
 QString zeitText(const QDateTime &zeit);
 
@@ -165,6 +200,8 @@ struct JoinAuftrag {
     QString ordner;          // the fragments' folder
     QStringList eintraege;   // fragment names in join order
     QString ziel;            // full path of the joined file
+    // Check the joined file against the checksum file of the fragments, where there is one.
+    bool pruefen = true;
     // Before fragment i (from 0) is appended.
     std::function<void(int i)> vorFragment;
     engine::IdleHandler pause;
@@ -175,10 +212,18 @@ struct JoinAuftrag {
 struct JoinErgebnis {
     JoinStatus status = JoinStatus::Fehler;
     QString pfad;           // the missing fragment, the fragment named like the target, or
-                            // the target of a cancelled join
+                            // the target of a cancelled or checked join
     bool zielWarDa = false; // the target existed before (a cancel left it unchanged)
     QString grund;
     qint64 laenge = 0;       // length of the joined file
+    enum class Pruefung {
+        Keine,  // no checksum file to check against
+        Stimmt, // the joined file has the checksum of the file that was split
+        Falsch  // it has not; the file stays for the user to decide
+    } pruefung = Pruefung::Keine;
+    QString crcIst;   // 8 hex digits, with a check
+    QString crcSoll;
+    QString crcDatei; // the checksum file's full path, with a check
 };
 
 JoinErgebnis verbinden(const JoinAuftrag &auftrag);

@@ -722,6 +722,18 @@ void frmSplitter::Command4_Click()
         ende();
         return;
     }
+    QStringList eintraege;
+    for (int i = 0; i < List1->count(); ++i)
+        eintraege << List1->item(i)->text();
+    // A gap in the numbering joins into a file that was never split: only when the user says so.
+    const QString fehlt = sp::luecke(eintraege);
+    if (!fehlt.isEmpty()
+        && MsgBox(this, sp::texte::lueckeFrage(fehlt), Buttons::YesNo, Icon::Question,
+                  u"Dateisplitter Kontroll-Abfrage"_s)
+               != kasto::ui::Answer::Yes) {
+        ende();
+        return;
+    }
     const QString angebot = List1->item(0)->text().chopped(5);
     QString ordner;
     const QString name = kasto::DateiSpeichern(this, u"Zusammengefügte Datei speichern unter"_s, ordner, angebot,
@@ -736,8 +748,7 @@ void frmSplitter::Command4_Click()
 
     sp::JoinAuftrag a;
     a.ordner = m_ordner;
-    for (int i = 0; i < List1->count(); ++i)
-        a.eintraege << List1->item(i)->text();
+    a.eintraege = eintraege;
     a.ziel = ziel;
     a.vorFragment = [this](int i) {
         // Progress is painted when events run: at most about 30 times a second.
@@ -767,8 +778,19 @@ void frmSplitter::joinMelden(const sp::JoinErgebnis &e)
     switch (e.status) {
     case sp::JoinStatus::Ok:
         List1->setCurrentRow(List1->count() - 1);
-        Label5->setText(Label5->text() + u", fertig!"_s);
+        switch (e.pruefung) {
+        case sp::JoinErgebnis::Pruefung::Keine: Label5->setText(Label5->text() + u", fertig!"_s); break;
+        case sp::JoinErgebnis::Pruefung::Stimmt:
+            groesseZeigen(Label5, Label5->text() + u", fertig! Prüfsumme stimmt."_s);
+            break;
+        case sp::JoinErgebnis::Pruefung::Falsch:
+            groesseZeigen(Label5, Label5->text() + u", fertig! Prüfsumme stimmt nicht!"_s);
+            break;
+        }
         Label15->setText(sp::groesse(e.laenge));
+        if (e.pruefung == sp::JoinErgebnis::Pruefung::Falsch)
+            MsgBox(this, sp::texte::pruefsummeFalsch(e.pfad, e.crcIst, e.crcSoll, e.crcDatei), Buttons::Ok,
+                   Icon::Exclamation, u"Splitter-Info"_s);
         break;
     case sp::JoinStatus::LeereListe:
     case sp::JoinStatus::FragmentFehlt:

@@ -184,13 +184,13 @@ echo "tree: $(find tree -type f | wc -l) Dateien, $(du -sm tree | cut -f1) MB; b
 # absolute path and store it without the leading "/", so the names are the same.
 pre=${work#/}
 hf create 1 3 \
-  -n kasto --prepare "rm -f k.zip" "$cli add k.zip $work/tree --recurse" \
+  -n kasto --prepare "rm -f k.zip" "$cli add k.zip $work/tree --recurse --full-paths" \
   -n "zip -6 -r" --prepare "rm -f z.zip" "zip -6 -r -q z.zip $work/tree"
 pruefeZip create k.zip
 [ "$(namen k.zip | grep -v '/$')" = "$(namen z.zip | grep -v '/$')" ] || fehler create "andere Einträge als zip -r"
 echo "$(stat -c %s k.zip) $(stat -c %s z.zip)" > "$out/create.groesse"
 zeile "create (deflate)" create 0.55 groesse
-rss create sh -c "rm -f r.zip && exec $cli add r.zip $work/tree --recurse"
+rss create sh -c "rm -f r.zip && exec $cli add r.zip $work/tree --recurse --full-paths"
 rm -f r.zip z.zip
 
 # --- List, test, extract: all read Kasto's archive.
@@ -228,7 +228,7 @@ rss delete sh -c "cp k.zip d3.zip && exec $cli delete d3.zip $opfer"
 rm -f d1.zip d2.zip d3.zip
 
 hf add 1 $runs \
-  -n kasto --prepare "cp k.zip a1.zip" "$cli add a1.zip $work/neu.txt" \
+  -n kasto --prepare "cp k.zip a1.zip" "$cli add a1.zip $work/neu.txt --full-paths" \
   -n "zip -g" --prepare "cp k.zip a2.zip" "zip -q -g a2.zip $work/neu.txt"
 for z in a1.zip a2.zip; do
   pruefeZip add $z
@@ -236,7 +236,7 @@ for z in a1.zip a2.zip; do
   unzip -p $z "$pre/neu.txt" | cmp -s - neu.txt || fehler add "$z: neu.txt weicht ab"
 done
 zeile "add one file" add 1.0
-rss add sh -c "cp k.zip a3.zip && exec $cli add a3.zip $work/neu.txt"
+rss add sh -c "cp k.zip a3.zip && exec $cli add a3.zip $work/neu.txt --full-paths"
 rm -f a1.zip a2.zip a3.zip
 
 # --- SFX: the stub Kasto puts in front, then the same bytes with cat.

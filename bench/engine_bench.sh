@@ -50,7 +50,7 @@ echo "Baum: $(find tree -type f | wc -l) Dateien, $(du -sm tree | cut -f1) MB"
 
 # Create: the previous run's archive is freed just before each timed run.
 hyperfine -N --warmup 1 --runs 5 --export-markdown "$out/add.md" --export-json "$out/add.json" \
-  -n kasto --prepare "rm -f k.zip" "$cli add k.zip $work/tree --recurse" \
+  -n kasto --prepare "rm -f k.zip" "$cli add k.zip $work/tree --recurse --full-paths" \
   -n zip --prepare "rm -f z.zip" "zip -6 -r -q z.zip tree"
 echo "Archive: kasto $(stat -c %s k.zip) Bytes, zip $(stat -c %s z.zip) Bytes"
 

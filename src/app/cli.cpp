@@ -1,4 +1,5 @@
 #include "cli.h"
+#include "cli_fortschritt.h"
 
 #include "core/common/ortszeit.h"
 
@@ -21,8 +22,10 @@ void zeile(std::FILE *f, const QByteArray &b)
 
 // Standard output is buffered (a listing of many entries is one write per block, not per line);
 // what was written there goes out before an error, so both keep their order on one terminal.
+// A progress line gives way to the message.
 void error(const QString &text)
 {
+    fortschrittWeg();
     std::fflush(stdout);
     zeile(stderr, text.toUtf8());
 }
@@ -72,6 +75,9 @@ static void help()
     for (const Command &c : allCommands())
         out(u"  %1 %2\n      %3"_s.arg(c.name, c.synopsis, c.summary));
     out(QString());
+    out(u"Auf einem Terminal zeigen add, extract und test ihren Fortschritt auf stderr (Prozent, MB/s);"_s);
+    out(u"--quiet (bei jedem Befehl) schaltet das ab."_s);
+    out(QString());
     out(u"Rückgabewert: 0 Erfolg, 1 Vorgang fehlgeschlagen, 2 falscher Aufruf."_s);
 }
 
@@ -90,6 +96,17 @@ int main(int argc, char **argv)
     std::signal(SIGXFSZ, SIG_IGN);
 
     QStringList args = QCoreApplication::arguments().mid(1);
+    // --quiet holds for every command, wherever it stands, except as the value of an option
+    // that takes free text.
+    for (qsizetype i = 0; i < args.size();) {
+        const bool wert = i > 0 && (args.at(i - 1) == u"--password"_s || args.at(i - 1) == u"--muster"_s);
+        if (args.at(i) == u"--quiet"_s && !wert) {
+            setLeise(true);
+            args.removeAt(i);
+        } else {
+            ++i;
+        }
+    }
     if (args.isEmpty()) {
         help();
         return Usage;

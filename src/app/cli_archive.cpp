@@ -1,5 +1,6 @@
 // list / test / extract / add / delete: the ZIP components without windows.
 #include "cli.h"
+#include "cli_fortschritt.h"
 
 #include "core/common/zeilentext.h"
 #include "core/engine/unzipcomponent.h"
@@ -32,6 +33,7 @@ struct Optionen {
     bool ja = false;
     bool ohneVerhaeltnisGrenze = false;
     bool rekursiv = false, system = false, ohnePfade = false;
+    bool vollePfade = false;   // add --full-paths: names as the windows store them
     QString verschluesselung;  // "", "aes", "zipcrypto"
 };
 
@@ -56,6 +58,8 @@ bool parse(const QStringList &args, Optionen *o, Art art)
             o->system = true;
         } else if (mitAdd && a == u"--no-paths"_s) {
             o->ohnePfade = true;
+        } else if (mitAdd && a == u"--full-paths"_s) {
+            o->vollePfade = true;
         } else if (mitAdd && a == u"--encrypt"_s && i + 1 < args.size()) {
             o->verschluesselung = args.at(++i);
             if (o->verschluesselung != u"aes"_s && o->verschluesselung != u"zipcrypto"_s)
@@ -79,6 +83,7 @@ bool frageTerminal(const QString &prompt, QString *antwort)
     FILE *tty = std::fopen("/dev/tty", "r+");
     if (!tty)
         return false;
+    fortschrittWeg();
     std::fputs(prompt.toLocal8Bit().constData(), tty);
     std::fflush(tty);
     termios alt{}, neu{};
@@ -207,6 +212,8 @@ int extractOrTest(const Command &c, const QStringList &args, bool test)
     UnzipComponent u;
     Bericht b;
     richteEin(u, o, b);
+    Fortschritt f(test ? u"Prüfen"_s : u"Entpacken"_s);
+    QObject::connect(&u, &UnzipComponent::Progress, [&f](qint64 fertig, qint64 gesamt) { f.stand(fertig, gesamt); });
     u.setZipFile(o.frei.takeFirst());
     u.setTestOnly(test);
     if (!test)
@@ -239,6 +246,7 @@ int cmdAdd(const Command &c, const QStringList &args)
     z.setSubfolders(o.rekursiv);
     z.setSystemFiles(o.system);
     z.setNoPaths(o.ohnePfade);
+    z.setNamenAbAngabe(!o.vollePfade);
     z.setUsePassword(!o.verschluesselung.isEmpty());
     z.passwortFrage = [o](const SchreibPasswortFrage &f) {
         SchreibPasswortAntwort a;
@@ -260,6 +268,9 @@ int cmdAdd(const Command &c, const QStringList &args)
         }
         return a;
     };
+    Fortschritt fortschritt(u"Hinzufügen"_s);
+    QObject::connect(&z, &ZipComponent::Progress,
+                     [&fortschritt](qint64 fertig, qint64 gesamt) { fortschritt.stand(fertig, gesamt); });
     z.AddFiles(o.frei);
     b.nach(z.ergebnis());
     return b.ende();
@@ -299,8 +310,13 @@ QList<Command> archiveCommands()
          u"Entpackt Einträge in den Ordner (--yes: vorhandene Dateien überschreiben; --no-ratio-limit: auch "
          u"Einträge über 16 MiB, die mehr als 1000-fach wachsen)."_s,
          {}},
-        {u"add"_s, u"ARCHIV PFAD… [--recurse] [--system] [--no-paths] [--encrypt aes|zipcrypto] [--password PW]"_s,
-         u"Fügt Dateien hinzu (Datei, Ordner oder Ordner/Muster)."_s, {}},
+        {u"add"_s,
+         u"ARCHIV PFAD… [--recurse] [--system] [--no-paths | --full-paths] [--encrypt aes|zipcrypto] "
+         u"[--password PW]"_s,
+         u"Fügt Dateien hinzu (Datei, Ordner oder Ordner/Muster). Namen im Archiv: eine Datei unter ihrem Namen, "
+         u"ein Ordner mit seinem Namen davor (ordner/datei), die Dateien zu Ordner/Muster ohne den Ordner; "
+         u"--no-paths: nur Dateinamen; --full-paths: der ganze Pfad ohne das führende \"/\" (wie im Fenster)."_s,
+         {}},
         {u"delete"_s, u"ARCHIV [NAME…] [--muster MUSTER]…"_s,
          u"Entfernt Einträge: jeden NAME genau so geschrieben (auch mit * oder ?), mit --muster alle, auf die "
          u"MUSTER passt (* und ?; \"*.*\": alle Einträge)."_s,

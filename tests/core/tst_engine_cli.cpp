@@ -1,12 +1,17 @@
-// kasto-cli list/test/extract/add/delete: exit codes, output format, passwords, overwriting.
+// kasto-cli list/test/extract/add/delete: exit codes, output format, passwords, overwriting,
+// stored names, the progress line on a terminal.
 #include "tst_engine_hilfe.h"
 
 #include <QDateTime>
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <csignal>
+#include <fcntl.h>
+#include <pty.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace enginetest;
@@ -18,9 +23,10 @@ struct Lauf {
     QString out, err;
 };
 
-Lauf cli(const QStringList &args, const QString &passwortEnv = QString())
+Lauf cli(const QStringList &args, const QString &passwortEnv = QString(), const QString &workDir = QString())
 {
     QProcess p;
+    p.setWorkingDirectory(workDir);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(u"KASTO_PASSWORD"_s);
     if (!passwortEnv.isEmpty())
@@ -34,6 +40,93 @@ Lauf cli(const QStringList &args, const QString &passwortEnv = QString())
 }
 
 QByteArray bInhalt() { return testutil::randomBytes(3000).toHex(); }
+
+// kasto-cli with stderr on a pseudo-terminal; what arrived there, as the terminal got it.
+struct TerminalLauf {
+    int code = -1;
+    QByteArray err;
+};
+TerminalLauf cliAmTerminal(const QStringList &args)
+{
+    int herr = -1, knecht = -1;
+    if (openpty(&herr, &knecht, nullptr, nullptr, nullptr) != 0)
+        return {};
+    fcntl(herr, F_SETFL, fcntl(herr, F_GETFL) | O_NONBLOCK);
+    QProcess p;
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.setChildProcessModifier([herr, knecht] {
+        ::dup2(knecht, STDERR_FILENO);
+        ::close(knecht);
+        ::close(herr);
+    });
+    p.start(QStringLiteral(KASTO_CLI), args);
+    ::close(knecht);
+    TerminalLauf r;
+    const auto lies = [&] {
+        char buf[4096];
+        ssize_t n = 0;
+        while ((n = ::read(herr, buf, sizeof buf)) > 0)
+            r.err.append(buf, n);
+    };
+    // The terminal holds only so much: read while the program runs.
+    while (!p.waitForFinished(20) && p.state() != QProcess::NotRunning)
+        lies();
+    lies();
+    ::close(herr);
+    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return r;
+}
+
+// The lines a terminal shows for `roh`: "\r" goes back to the start of the line and what follows
+// overwrites it; the terminal turned each "\n" into "\r\n". Blanks at a line's end do not show.
+QStringList bildschirm(const QByteArray &roh)
+{
+    QStringList zeilen;
+    QString zeile;
+    qsizetype spalte = 0;
+    for (const QChar c : QString::fromUtf8(roh)) {
+        if (c == u'\n') {
+            while (zeile.endsWith(u' '))
+                zeile.chop(1);
+            zeilen << zeile;
+            zeile.clear();
+            spalte = 0;
+        } else if (c == u'\r') {
+            spalte = 0;
+        } else {
+            if (spalte < zeile.size())
+                zeile[spalte] = c;
+            else
+                zeile += c;
+            ++spalte;
+        }
+    }
+    while (zeile.endsWith(u' '))
+        zeile.chop(1);
+    zeilen << zeile;
+    return zeilen;
+}
+
+// The first terminal line where text was written over a progress line ("WAS: …") that was not
+// blanked out first, or that is left standing at the end; "" when there is none.
+QString nichtGeloescht(const QByteArray &roh, const QString &was)
+{
+    for (const QByteArray &z : roh.split('\n')) {
+        qsizetype breite = 0; // of the progress drawn and not blanked out yet
+        for (const QByteArray &stueck : z.split('\r')) {
+            const QString teil = QString::fromUtf8(stueck);
+            if (teil.startsWith(was + u": "_s))
+                breite = std::max(breite, teil.size());
+            else if (teil.trimmed().isEmpty() && teil.size() >= breite)
+                breite = 0;
+            else if (!teil.trimmed().isEmpty() && breite > 0)
+                return QString::fromUtf8(z);
+        }
+        if (breite > 0)
+            return QString::fromUtf8(z);
+    }
+    return {};
+}
 
 } // namespace
 
@@ -64,6 +157,9 @@ private slots:
         QVERIFY(za);
         QCOMPARE(zip_file_set_encryption(za, 0, ZIP_EM_AES_256, "pw"), 0);
         QCOMPARE(zip_close(za), 0);
+        for (const char *datei : {"ordner/a.txt", "ordner/c.dat", "ordner/sub/b.txt", "x/y.txt", "x/a.txt"})
+            QVERIFY(testutil::writeFile(pfad(u"baum/"_s + QLatin1String(datei)), datei));
+        QVERIFY(QDir().mkpath(pfad(u"baum/ordner/leer"_s)));
     }
 
     void befehle_data()
@@ -190,6 +286,108 @@ private slots:
         QVERIFY2(err.startsWith(u"Abgebrochen"_s), qPrintable(err));
         QCOMPARE(QDir(ordner).entryList(QDir::Files | QDir::Hidden), davor);
         QCOMPARE(testutil::readFile(zip), vorher);
+    }
+
+    // Names stored by add, run in the fixture folder "baum". "@" stands for the temporary folder;
+    // in the expected names without its leading "/".
+    void addNamen_data()
+    {
+        QTest::addColumn<QString>("wo"); // working folder below baum
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("namen"); // sorted, blank-separated; "" when add must fail
+        QTest::addColumn<QString>("stderrTeil");
+        const QString ordnerRekursiv = u"ordner/a.txt ordner/c.dat ordner/leer/ ordner/sub/b.txt"_s;
+        const QString inhalt = u"a.txt c.dat leer/ sub/b.txt"_s;
+        QTest::newRow("file below a folder") << QString() << QStringList{u"x/y.txt"_s} << u"y.txt"_s << QString();
+        QTest::newRow("folder") << QString() << QStringList{u"ordner"_s} << u"ordner/a.txt ordner/c.dat"_s << QString();
+        QTest::newRow("folder with subfolders")
+            << QString() << QStringList{u"ordner"_s, u"--recurse"_s} << ordnerRekursiv << QString();
+        QTest::newRow("absolute folder")
+            << QString() << QStringList{u"@/baum/ordner"_s, u"--recurse"_s} << ordnerRekursiv << QString();
+        QTest::newRow("trailing slash")
+            << QString() << QStringList{u"ordner/"_s, u"--recurse"_s} << ordnerRekursiv << QString();
+        QTest::newRow("dot") << u"ordner"_s << QStringList{u"."_s, u"--recurse"_s} << inhalt << QString();
+        QTest::newRow("dot dot") << u"ordner/sub"_s << QStringList{u".."_s, u"--recurse"_s} << inhalt << QString();
+        QTest::newRow("file above") << u"ordner/sub"_s << QStringList{u"../c.dat"_s} << u"c.dat"_s << QString();
+        QTest::newRow("pattern")
+            << QString() << QStringList{u"ordner/*.txt"_s, u"--recurse"_s} << u"a.txt leer/ sub/b.txt"_s << QString();
+        QTest::newRow("several paths") << QString() << QStringList{u"ordner"_s, u"x/y.txt"_s}
+                                       << u"ordner/a.txt ordner/c.dat y.txt"_s << QString();
+        QTest::newRow("one file twice") << QString() << QStringList{u"ordner/a.txt"_s, u"x/../ordner/a.txt"_s}
+                                        << u"a.txt"_s << QString();
+        QTest::newRow("two files, one name") << QString() << QStringList{u"ordner/a.txt"_s, u"x/a.txt"_s} << QString()
+                                             << u"hätten im Archiv denselben Namen a.txt"_s;
+        QTest::newRow("no paths") << QString() << QStringList{u"ordner"_s, u"--recurse"_s, u"--no-paths"_s}
+                                  << u"a.txt b.txt c.dat"_s << QString();
+        QTest::newRow("full paths, folder")
+            << QString() << QStringList{u"ordner"_s, u"--recurse"_s, u"--full-paths"_s}
+            << u"@/baum/ordner/a.txt @/baum/ordner/c.dat @/baum/ordner/leer/ @/baum/ordner/sub/b.txt"_s << QString();
+        QTest::newRow("full paths, file above")
+            << u"ordner/sub"_s << QStringList{u"../c.dat"_s, u"--full-paths"_s} << u"@/baum/ordner/c.dat"_s << QString();
+    }
+    void addNamen()
+    {
+        ENGINE_BRAUCHT(u"unzip"_s);
+        QFETCH(QString, wo);
+        QFETCH(QStringList, args);
+        QFETCH(QString, namen);
+        QFETCH(QString, stderrTeil);
+        const QString zip = pfad(u"namen.zip"_s);
+        QFile::remove(zip);
+        for (QString &a : args)
+            a.replace(u"@"_s, m_tmp.path());
+        namen.replace(u"@"_s, m_tmp.path().mid(1));
+        const Lauf r = cli(QStringList{u"add"_s, zip} + args, QString(), pfad(u"baum/"_s + wo));
+        QVERIFY2(r.code == (namen.isEmpty() ? 1 : 0), qPrintable(r.err));
+        QVERIFY2(r.err.contains(stderrTeil), qPrintable(r.err));
+        if (namen.isEmpty()) {
+            QVERIFY(!QFileInfo::exists(zip));
+            return;
+        }
+        QStringList gespeichert = QString::fromUtf8(peer(u"unzip"_s, {u"-Z1"_s, zip}).out).split(u'\n', Qt::SkipEmptyParts);
+        gespeichert.sort();
+        QCOMPARE(gespeichert.join(u' '), namen);
+    }
+
+    // On a terminal add, extract and test draw a progress line on stderr that makes way for every
+    // message: the terminal ends up showing what a pipe gets. --quiet and a pipe get no line.
+    void fortschritt_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("was");
+        QTest::newRow("extract") << QStringList{u"extract"_s, u"@/gut.zip"_s, u"@/fs-ziel"_s} << u"Entpacken"_s;
+        QTest::newRow("test") << QStringList{u"test"_s, u"@/gut.zip"_s} << u"Prüfen"_s;
+        QTest::newRow("test, damaged") << QStringList{u"test"_s, u"@/kaputt.zip"_s} << u"Prüfen"_s;
+        QTest::newRow("add") << QStringList{u"add"_s, u"@/fs.zip"_s, u"@/baum/ordner"_s, u"--recurse"_s}
+                             << u"Hinzufügen"_s;
+    }
+    void fortschritt()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, was);
+        for (QString &a : args)
+            a.replace(u"@"_s, m_tmp.path());
+        const auto frisch = [&] {
+            QFile::remove(pfad(u"fs.zip"_s));
+            QDir(pfad(u"fs-ziel"_s)).removeRecursively();
+        };
+        frisch();
+        const Lauf rohr = cli(args);
+        QVERIFY2(!rohr.err.contains(u'\r'), qPrintable(rohr.err));
+
+        frisch();
+        const TerminalLauf t = cliAmTerminal(args);
+        QCOMPARE(t.code, rohr.code);
+        const QString roh = QString::fromUtf8(t.err);
+        QVERIFY2(roh.contains(u"\r"_s + was + u": 0 %"_s), qPrintable(roh));
+        QCOMPARE(bildschirm(t.err), rohr.err.split(u'\n'));
+        const QString stehen = nichtGeloescht(t.err, was);
+        QVERIFY2(stehen.isEmpty(), qPrintable(stehen));
+
+        frisch();
+        const TerminalLauf leise = cliAmTerminal(QStringList{u"--quiet"_s} + args);
+        QCOMPARE(leise.code, rohr.code);
+        QCOMPARE(QString::fromUtf8(leise.err).replace(u"\r\n"_s, u"\n"_s), rohr.err);
     }
 
     // add and delete change the archive; list shows the result.

@@ -240,6 +240,7 @@ public:
     size_t cursor = 0; // no unit before it is still open
     size_t basis = 0;  // the first unit not yet written
     qint64 imFlug = 0; // input bytes of units started and not yet written
+    qint64 geliefert = 0; // input bytes of units written
     bool stop = false;
     int arbeiter = 1;
     std::vector<std::thread> threads;
@@ -297,6 +298,7 @@ void Packwerk::Werk::verbraucht(size_t u)
     std::vector<unsigned char>().swap(e.daten);
     e.zustand = Zustand::Verbraucht;
     imFlug -= e.laenge;
+    geliefert += e.laenge;
     while (basis < einheiten.size() && einheiten[basis].zustand == Zustand::Verbraucht)
         ++basis;
     arbeit.notify_all();
@@ -464,6 +466,12 @@ void Packwerk::eingetragen(zip_uint64_t index)
     if (m_werk->zuletzt)
         m_werk->zuletzt->index = qint64(index);
     m_werk->zuletzt = nullptr;
+}
+
+qint64 Packwerk::geliefert() const
+{
+    std::lock_guard lock(m_werk->mx);
+    return m_werk->geliefert;
 }
 
 void Packwerk::starte()

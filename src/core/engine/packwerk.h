@@ -41,6 +41,8 @@ public:
     void eingetragen(zip_uint64_t index);
     // All sources are made: the workers start. Before zip_close.
     void starte();
+    // Bytes of the files whose packed data libzip has taken so far: how far the writing is.
+    qint64 geliefert() const;
 
     class Werk;
 

@@ -204,6 +204,11 @@ inline QString quelleFehlt(const QString &datei)
 {
     return u"Fehler: %1 kann nicht gelesen werden."_s.arg(sichtbar(datei));
 }
+inline QString gleicherName(const QString &datei, const QString &andere, const QString &eintrag)
+{
+    return u"Fehler: %1 und %2 hätten im Archiv denselben Namen %3 – nichts hinzugefügt."_s.arg(
+        sichtbar(datei), sichtbar(andere), sichtbar(eintrag));
+}
 inline QString keinPasswortGesetzt() { return u"Abgebrochen: kein Passwort angegeben – nichts hinzugefügt."_s; }
 inline QString schreibFehler(const QString &archiv, const QString &grund)
 {

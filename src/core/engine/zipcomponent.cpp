@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
 #include <libdeflate.h>
@@ -28,6 +29,7 @@ bool istTrennerZeichen(QChar c) { return c == u'/' || c == u'\\'; }
 struct Quelle {
     QString pfad;
     bool ordner = false; // an empty folder, stored as "name/"
+    QString name;        // stored under this name; "" when the path decides
 };
 
 // What to collect from a folder: files matching `muster` (all when null), with the subfolders when
@@ -40,12 +42,14 @@ struct Sammeln {
     bool rekursiv = false;
     bool system = false;
     bool ordnerEintraege = false;
+    bool namen = false; // fill in Quelle::name: `praefix` and the path below the folder
     QString ausser; // the archive itself
     Zwischenhalt *halt = nullptr;
 };
 
-// Stops early when the user asks to; asked once per folder, after its files.
-void sammle(const Sammeln &s, const QString &ordner, QList<Quelle> *out, int tiefe = 0)
+// Stops early when the user asks to; asked once per folder, after its files. `praefix` is the
+// stored name of `ordner` with a trailing "/", or "".
+void sammle(const Sammeln &s, const QString &ordner, QList<Quelle> *out, const QString &praefix, int tiefe = 0)
 {
     const QDir d(ordner);
     const qsizetype vorher = out->size();
@@ -54,7 +58,7 @@ void sammle(const Sammeln &s, const QString &ordner, QList<Quelle> *out, int tie
         if (!f.isFile() || f.canonicalFilePath() == s.ausser)
             continue;
         if (!s.muster || s.muster->passt(f.fileName()))
-            out->append({f.absoluteFilePath()});
+            out->append({f.absoluteFilePath(), false, s.namen ? praefix + f.fileName() : QString()});
     }
     if (!s.halt->jetzt() || !s.rekursiv)
         return;
@@ -62,9 +66,23 @@ void sammle(const Sammeln &s, const QString &ordner, QList<Quelle> *out, int tie
     const QFileInfoList unter = d.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks | versteckt,
                                                 QDir::Name);
     if (s.ordnerEintraege && tiefe > 0 && unter.isEmpty() && out->size() == vorher)
-        out->append({d.absolutePath(), true});
+        out->append({d.absolutePath(), true, s.namen ? praefix.chopped(1) : QString()});
     for (const QFileInfo &sub : unter)
-        sammle(s, sub.absoluteFilePath(), out, tiefe + 1);
+        sammle(s, sub.absoluteFilePath(), out, praefix + sub.fileName() + u'/', tiefe + 1);
+}
+
+// The last part of a given path, without trailing separators. "." and ".." name no folder of
+// their own (7-Zip, too, stores what they hold without a folder in front), nor does the root.
+QString letzterTeil(const QString &angabe)
+{
+    qsizetype ende = angabe.size();
+    while (ende > 0 && istTrennerZeichen(angabe.at(ende - 1)))
+        --ende;
+    qsizetype anfang = ende;
+    while (anfang > 0 && !istTrennerZeichen(angabe.at(anfang - 1)))
+        --anfang;
+    const QString teil = angabe.mid(anfang, ende - anfang);
+    return teil == u"."_s || teil == u".."_s ? QString() : teil;
 }
 
 // A file that begins like a ZIP archive (a local header or an empty archive's end record).
@@ -159,9 +177,22 @@ struct Fortschritt {
     ZipComponent *self = nullptr;
     QStringList namen;     // surviving entries in write order
     QList<bool> neu;       // entry is one of ours (announced)
+    QList<qint64> groessen; // bytes each entry costs: a new file's size, an old entry's packed size
+    QList<qint64> davor;    // bytes of the entries before each one, and at the end of all
+    qint64 gepackt = 0;     // bytes of the entries deflated ahead, not in groessen
+    std::function<qint64()> geliefert; // how many of those libzip has taken
     qsizetype gemeldet = 0;
     std::function<void(const QString &)> melde;
+    std::function<void(qint64, qint64, const QString &)> stand;
     std::function<void()> idle;
+
+    void summiere()
+    {
+        davor = {0};
+        for (const qint64 g : std::as_const(groessen))
+            davor.append(davor.constLast() + g);
+    }
+    qint64 gesamt() const { return davor.constLast() + gepackt; }
 
     void bis(qsizetype n)
     {
@@ -177,6 +208,16 @@ void fortschrittCallback(zip_t *, double anteil, void *ud)
     auto *f = static_cast<Fortschritt *>(ud);
     // libzip splits the progress equally per entry, in index order.
     f->bis(qsizetype(anteil * double(f->namen.size())));
+    // In bytes: within the entry libzip is at, as far as its share says.
+    const qsizetype n = f->namen.size();
+    if (f->stand && f->davor.size() == n + 1) {
+        const double stelle = std::clamp(anteil, 0.0, 1.0) * double(n);
+        const qsizetype k = std::min(qsizetype(stelle), n);
+        qint64 fertig = f->davor.at(k) + (f->geliefert ? f->geliefert() : 0);
+        if (k < n)
+            fertig += qint64((stelle - double(k)) * double(f->groessen.at(k)));
+        f->stand(std::min(fertig, f->gesamt()), f->gesamt(), k < n ? f->namen.at(k) : QString());
+    }
     if (f->idle)
         f->idle();
 }
@@ -198,6 +239,9 @@ class ZipComponent::Hinzufuegen
 public:
     explicit Hinzufuegen(ZipComponent &z) : m_z(z), m_archivEcht(QFileInfo(z.m_zipFile).canonicalFilePath()) {}
     QList<Quelle> quellen(const QStringList &angaben);
+    // With names from the given paths two files can meet under one name: that is refused before
+    // anything is written, or the first would be lost. The same file given twice goes in once.
+    bool namenEindeutig(QList<Quelle> *dateien);
     // Asks for the password of the new entries; false when none was given.
     bool fragePasswort();
     // Which of the files `von` … `bis`-1 are worth deflating, looked at on all cores.
@@ -206,17 +250,24 @@ public:
     bool fuegeEin(zip_t *za, const Quelle &q, qsizetype nummer);
     // Every file is in: their compression starts.
     void packe() { m_packwerk.starte(); }
-    void neueEintraege(zip_t *za, QStringList *namen, QList<bool> *neu) const;
+    void neueEintraege(zip_t *za, QStringList *namen, QList<bool> *neu, QList<qint64> *groessen,
+                       qint64 *gepackt) const;
+    qint64 geliefert() const { return m_packwerk.geliefert(); }
     // What went wrong reading the files while the archive was written.
     const QuellProblem *problem() const { return &m_problem; }
 
 private:
     bool sammleAngabe(const QString &angabe, QList<Quelle> *out) const;
+    QString eintragsName(const Quelle &q) const
+    {
+        return (q.name.isEmpty() ? speicherName(q.pfad, m_z.m_noPaths) : q.name) + (q.ordner ? u"/"_s : QString());
+    }
     void problem(const QString &angabe, Grund grund, const QString &text);
 
     ZipComponent &m_z;
     const QString m_archivEcht; // never added to itself
-    QSet<zip_uint64_t> m_unsere;
+    QHash<zip_uint64_t, qint64> m_unsere; // new entries and their files' sizes
+    QSet<zip_uint64_t> m_gepackt;         // those of them the workers deflate
     zip_uint16_t m_verfahren = ZIP_EM_NONE;
     QByteArray m_passwort;
     QuellProblem m_problem;
@@ -245,8 +296,9 @@ QList<Quelle> ZipComponent::Hinzufuegen::quellen(const QStringList &angaben)
 bool ZipComponent::Hinzufuegen::sammleAngabe(const QString &angabe, QList<Quelle> *out) const
 {
     const QFileInfo info(angabe);
+    const bool namen = m_z.m_namenAbAngabe && !m_z.m_noPaths;
     if (info.isFile()) {
-        out->append({info.absoluteFilePath()});
+        out->append({info.absoluteFilePath(), false, namen ? info.fileName() : QString()});
         return true;
     }
     QString ordner = angabe, muster = u"*.*"_s;
@@ -265,9 +317,33 @@ bool ZipComponent::Hinzufuegen::sammleAngabe(const QString &angabe, QList<Quelle
     s.rekursiv = m_z.m_subfolders;
     s.system = m_z.m_systemFiles;
     s.ordnerEintraege = !m_z.m_noPaths; // without paths there is no tree to keep
+    s.namen = namen;
     s.ausser = m_archivEcht;
     s.halt = &m_z.m_halt;
-    sammle(s, ordner, out);
+    // A folder given by name keeps that name in front; a pattern's files go in below their folder.
+    const QString eigener = namen && info.isDir() ? letzterTeil(angabe) : QString();
+    sammle(s, ordner, out, eigener.isEmpty() ? QString() : eigener + u'/');
+    return true;
+}
+
+bool ZipComponent::Hinzufuegen::namenEindeutig(QList<Quelle> *dateien)
+{
+    if (!m_z.m_namenAbAngabe)
+        return true;
+    QHash<QString, QString> pfade; // stored name -> file
+    QList<Quelle> einmal;
+    einmal.reserve(dateien->size());
+    for (Quelle &q : *dateien) {
+        const QString name = eintragsName(q);
+        const auto da = pfade.constFind(name);
+        if (da == pfade.cend()) {
+            pfade.insert(name, q.pfad);
+            einmal.append(std::move(q));
+        } else if (*da != q.pfad && QFileInfo(*da).canonicalFilePath() != QFileInfo(q.pfad).canonicalFilePath()) {
+            return m_z.scheitern(Grund::Namensgleich, texte::gleicherName(*da, q.pfad, name));
+        }
+    }
+    *dateien = std::move(einmal);
     return true;
 }
 
@@ -302,7 +378,7 @@ void ZipComponent::Hinzufuegen::pruefeKompression(const QList<Quelle> &dateien, 
 // deflating is deflated by the workers, and libzip writes their data as they are.
 bool ZipComponent::Hinzufuegen::fuegeEin(zip_t *za, const Quelle &q, qsizetype nummer)
 {
-    const QString name = speicherName(q.pfad, m_z.m_noPaths) + (q.ordner ? u"/"_s : QString());
+    const QString name = eintragsName(q);
     // The file as it is now: it must still be so when it is read in zip_close.
     struct stat sb {};
     if (stat(QFile::encodeName(q.pfad).constData(), &sb) != 0) {
@@ -322,9 +398,10 @@ bool ZipComponent::Hinzufuegen::fuegeEin(zip_t *za, const Quelle &q, qsizetype n
         return m_z.fehler(Grund::QuelleFehlt, texte::quelleFehlt(q.pfad));
     }
     const auto i = zip_uint64_t(idx);
-    m_unsere.insert(i);
+    m_unsere.insert(i, q.ordner ? 0 : qint64(sb.st_size));
     if (deflate) {
         m_packwerk.eingetragen(i);
+        m_gepackt.insert(i);
         // The source's data are deflated already: told so, libzip copies them.
         zip_set_file_compression(za, i, ZIP_CM_DEFAULT, 0);
     } else {
@@ -338,7 +415,8 @@ bool ZipComponent::Hinzufuegen::fuegeEin(zip_t *za, const Quelle &q, qsizetype n
 }
 
 // The entries in write order, and which of them are ours (announced as they are written).
-void ZipComponent::Hinzufuegen::neueEintraege(zip_t *za, QStringList *namen, QList<bool> *neu) const
+void ZipComponent::Hinzufuegen::neueEintraege(zip_t *za, QStringList *namen, QList<bool> *neu,
+                                              QList<qint64> *groessen, qint64 *gepackt) const
 {
     const zip_int64_t n = zip_get_num_entries(za, 0);
     for (zip_int64_t i = 0; i < n; ++i) {
@@ -346,7 +424,21 @@ void ZipComponent::Hinzufuegen::neueEintraege(zip_t *za, QStringList *namen, QLi
         if (name.isNull())
             continue; // deleted
         namen->append(name);
-        neu->append(m_unsere.contains(zip_uint64_t(i)));
+        const auto unser = m_unsere.constFind(zip_uint64_t(i));
+        neu->append(unser != m_unsere.cend());
+        if (unser != m_unsere.cend() && m_gepackt.contains(unser.key())) {
+            // libzip's share within such an entry is that of the packed bytes: the workers tell.
+            groessen->append(0);
+            *gepackt += *unser;
+        } else if (unser != m_unsere.cend()) {
+            groessen->append(*unser);
+        } else {
+            // An old entry is copied as it is stored.
+            zip_stat_t st;
+            const bool bekannt = zip_stat_index(za, zip_uint64_t(i), ZIP_FL_UNCHANGED, &st) == 0
+                                 && (st.valid & ZIP_STAT_COMP_SIZE) != 0;
+            groessen->append(bekannt ? qint64(st.comp_size) : 0);
+        }
     }
 }
 
@@ -420,13 +512,20 @@ bool ZipComponent::schliesse(zip_t *za, const Aenderung &a)
 {
     Fortschritt fs;
     fs.melde = [this](const QString &n) { emit ProgressText(texte::hinzufuegen(n)); };
+    fs.stand = [this](qint64 fertig, qint64 gesamt, const QString &n) { emit Progress(fertig, gesamt, n); };
     fs.idle = idle;
-    if (a.neueEintraege)
-        a.neueEintraege(za, &fs.namen, &fs.neu);
+    if (a.neueEintraege) {
+        a.neueEintraege(za, &fs.namen, &fs.neu, &fs.groessen, &fs.gepackt);
+        fs.geliefert = a.geliefert;
+        fs.summiere();
+        emit Progress(0, fs.gesamt(), QString());
+    }
     zip_register_progress_callback_with_state(za, 0.001, fortschrittCallback, nullptr, &fs);
     zip_register_cancel_callback_with_state(za, abbruchCallback, nullptr, &m_halt);
     if (zip_close(za) == 0) {
         fs.bis(fs.namen.size());
+        if (a.neueEintraege)
+            emit Progress(fs.gesamt(), fs.gesamt(), QString());
         return true;
     }
     const int code = zip_error_code_zip(zip_get_error(za));
@@ -490,9 +589,11 @@ bool ZipComponent::AddFiles(const QStringList &angaben)
     const QString abbruchText = QFileInfo::exists(m_zipFile) ? texte::hinzufuegenAbgebrochen(m_zipFile)
                                                              : texte::anlegenAbgebrochen(m_zipFile);
     Hinzufuegen h(*this);
-    const QList<Quelle> dateien = h.quellen(angaben);
+    QList<Quelle> dateien = h.quellen(angaben);
     if (m_halt.abgebrochen())
         return fehler(Grund::Abgebrochen, abbruchText);
+    if (!h.namenEindeutig(&dateien))
+        return false;
     if (dateien.isEmpty()) {
         if (m_ergebnis.probleme.isEmpty())
             m_ergebnis.grund = Grund::KeineDateien; // no path was given
@@ -517,7 +618,9 @@ bool ZipComponent::AddFiles(const QStringList &angaben)
         h.packe();
         return true;
     };
-    a.neueEintraege = [&h](zip_t *za, QStringList *namen, QList<bool> *neu) { h.neueEintraege(za, namen, neu); };
+    a.neueEintraege = [&h](zip_t *za, QStringList *namen, QList<bool> *neu, QList<qint64> *groessen,
+                           qint64 *gepackt) { h.neueEintraege(za, namen, neu, groessen, gepackt); };
+    a.geliefert = [&h] { return h.geliefert(); };
     a.abbruchText = abbruchText;
     a.quellProblem = h.problem();
     bool geleert = false;

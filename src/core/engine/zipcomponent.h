@@ -40,6 +40,12 @@ public:
     bool Subfolders() const { return m_subfolders; }
     void setSystemFiles(bool on) { m_systemFiles = on; }
     bool SystemFiles() const { return m_systemFiles; }
+    // Names as a command line gives them: a file under its own name, a folder's files below the
+    // folder's name ("ordner/datei"), a pattern's files below their folder; "." and ".." put no
+    // name in front. Two files under one name are refused. Off (the windows' way): each file
+    // under its whole path without the root.
+    void setNamenAbAngabe(bool on) { m_namenAbAngabe = on; }
+    bool NamenAbAngabe() const { return m_namenAbAngabe; }
 
     // A file path, or a folder + separator + pattern ("*.*", "*.bmp"); a bare folder means "*.*".
     bool AddFiles(const QString &angabe);
@@ -64,6 +70,9 @@ public:
 signals:
     void ProgressText(const QString &text);
     void StatusText(const QString &text);
+    // While AddFiles writes the archive: bytes done of all, counting a new file by its size and
+    // an entry already there by its packed size; `name` the entry being written.
+    void Progress(qint64 current, qint64 total, const QString &name);
     // A path given to AddFiles that yields nothing, as it happens (its text also goes out as
     // StatusText).
     void EintragProblem(const kasto::engine::EintragErgebnis &problem);
@@ -75,7 +84,10 @@ private:
     // the text if the user stops it.
     struct Aenderung {
         std::function<bool(zip_t *)> aendern;
-        std::function<void(zip_t *, QStringList *, QList<bool> *)> neueEintraege;
+        // With each entry the bytes it costs as libzip writes it; `gepackt`: the bytes of the
+        // entries deflated ahead of libzip, whose progress `geliefert` tells instead.
+        std::function<void(zip_t *, QStringList *, QList<bool> *, QList<qint64> *, qint64 *gepackt)> neueEintraege;
+        std::function<qint64()> geliefert;
         QString abbruchText;
         const kasto::engine::QuellProblem *quellProblem = nullptr; // the files' sources report here
     };
@@ -97,6 +109,7 @@ private:
     bool m_noPaths = false;
     bool m_subfolders = false;
     bool m_systemFiles = false;
+    bool m_namenAbAngabe = false;
     kasto::engine::Ergebnis m_ergebnis;
     kasto::engine::Zwischenhalt m_halt{idle, abbruch};
 };

@@ -332,6 +332,20 @@ void frmZip::dateiarten()
     beenden(ok);
 }
 
+bool frmZip::uebergebene(const QStringList &pfade)
+{
+    beginnen();
+    VFzip1->setZipFile(kasto::ArchivPfad);
+    VFzip1->setNoPaths(!Check1->isChecked());
+    VFzip1->setSubfolders(true);
+    VFzip1->setSystemFiles(Check3->isChecked());
+    VFzip1->setUsePassword(Check4->isChecked());
+    const bool ok = hinzufuegen([&] { return VFzip1->AddFiles(pfade); }, false);
+    Label1->setText(Label1->text() + kFertig29);
+    beenden(ok);
+    return ok;
+}
+
 // Adding, then listing the archive again, each as the program's one operation: "Abbrechen" and
 // Escape cancel it, every other command waits. A cancelled add still lists the archive, which is
 // as it was. False when nothing was added.

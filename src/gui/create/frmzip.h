@@ -4,6 +4,7 @@
 // pattern and folder carry over.
 
 #include <QDialog>
+#include <QStringList>
 
 #include <functional>
 
@@ -39,6 +40,9 @@ public:
     void markierte();
     void alle();
     void dateiarten();
+    // Files and folders handed over whole (dropped on the main window's list), in one add with
+    // this window's options; folders with all their subfolders.
+    bool uebergebene(const QStringList &pfade);
     // Busy pointer and an immediate repaint.
     void me_ref();
 

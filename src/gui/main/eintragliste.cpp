@@ -40,17 +40,8 @@ QRect EintragListe::kaestchen(const QTreeWidgetItem *row) const
     return style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, this);
 }
 
-QList<QTreeWidgetItem *> EintragListe::zeilen(int von, int bis) const
-{
-    QList<QTreeWidgetItem *> l;
-    l.reserve(bis - von + 1);
-    for (int i = von; i <= bis; ++i)
-        l.append(topLevelItem(i));
-    return l;
-}
-
 // Read from the selection's ranges: after Ctrl+A that is one range, however many rows.
-QList<QTreeWidgetItem *> EintragListe::hervorgehobene() const
+QList<int> EintragListe::hervorgehobeneReihen() const
 {
     const int n = topLevelItemCount();
     std::vector<char> gewaehlt(size_t(n), 0);
@@ -61,33 +52,36 @@ QList<QTreeWidgetItem *> EintragListe::hervorgehobene() const
         std::fill(gewaehlt.begin() + std::clamp(r.top(), 0, n), gewaehlt.begin() + std::clamp(r.bottom() + 1, 0, n),
                   char(1));
     }
-    QList<QTreeWidgetItem *> l;
+    QList<int> l;
     for (int i = 0; i < n; ++i) {
         if (gewaehlt[size_t(i)])
-            l.append(topLevelItem(i));
+            l.append(i);
     }
     return l;
 }
 
+QList<QTreeWidgetItem *> EintragListe::hervorgehobene() const
+{
+    QList<QTreeWidgetItem *> l;
+    for (int i : hervorgehobeneReihen())
+        l.append(topLevelItem(i));
+    return l;
+}
+
+// Rows go by number: finding a row's number from the row itself may search the whole list.
 // Each row would announce its change and have its part of the list repainted; with the model
 // quiet the rows change at once and the list repaints once.
-void EintragListe::setzeHaken(const QList<QTreeWidgetItem *> &zeilen, Qt::CheckState state)
+void EintragListe::setzeHaken(const QList<int> &reihen, Qt::CheckState state)
 {
-    if (zeilen.isEmpty())
+    if (reihen.isEmpty())
         return;
-    int oben = topLevelItemCount();
-    int unten = -1;
     {
         const QSignalBlocker still(model());
-        for (QTreeWidgetItem *z : zeilen) {
-            z->setCheckState(0, state);
-            const int i = indexFromItem(z, 0).row();
-            oben = std::min(oben, i);
-            unten = std::max(unten, i);
-        }
+        for (int i : reihen)
+            topLevelItem(i)->setCheckState(0, state);
     }
-    if (unten >= 0)
-        emit model()->dataChanged(model()->index(oben, 0), model()->index(unten, 0), {Qt::CheckStateRole});
+    emit model()->dataChanged(model()->index(reihen.first(), 0), model()->index(reihen.last(), 0),
+                              {Qt::CheckStateRole});
 }
 
 QList<QTreeWidgetItem *> EintragListe::zeilenZumZiehen() const
@@ -107,17 +101,19 @@ void EintragListe::keyPressEvent(QKeyEvent *event)
 {
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     if (event->key() == Qt::Key_Space && mods == Qt::NoModifier) {
-        QTreeWidgetItem *aktuell = currentItem();
-        QList<QTreeWidgetItem *> l = hervorgehobene();
-        if (l.isEmpty() && aktuell)
-            l.append(aktuell);
-        if (!l.isEmpty()) {
+        const QModelIndex aktuell = currentIndex();
+        QList<int> reihen = hervorgehobeneReihen();
+        if (reihen.isEmpty() && aktuell.isValid())
+            reihen.append(aktuell.row());
+        if (!reihen.isEmpty()) {
             // All of them the same: the opposite of what the current row shows.
-            const QTreeWidgetItem *bezug = aktuell && aktuell->isSelected() ? aktuell : l.first();
-            const Qt::CheckState neu = bezug->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked;
-            setzeHaken(l, neu);
+            const int bezug = aktuell.isValid() && selectionModel()->isSelected(aktuell) ? aktuell.row()
+                                                                                         : reihen.first();
+            const Qt::CheckState neu =
+                topLevelItem(bezug)->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked;
+            setzeHaken(reihen, neu);
             if (neu == Qt::Checked)
-                m_anker = indexFromItem(bezug, 0);
+                m_anker = model()->index(bezug, 0);
         }
         event->accept();
         return;
@@ -140,10 +136,14 @@ void EintragListe::mouseReleaseEvent(QMouseEvent *event)
     QTreeWidget::mouseReleaseEvent(event);
     if (!amKaestchen || vorher == Qt::Checked || z->checkState(0) != Qt::Checked)
         return;
-    const int hier = indexFromItem(z, 0).row();
-    if ((event->modifiers() & Qt::ShiftModifier) && m_anker.isValid() && m_anker.row() != hier)
-        setzeHaken(zeilen(std::min(hier, m_anker.row()), std::max(hier, m_anker.row())), Qt::Checked);
-    m_anker = indexFromItem(z, 0);
+    const QModelIndex hier = indexAt(pos);
+    if ((event->modifiers() & Qt::ShiftModifier) && m_anker.isValid() && m_anker.row() != hier.row()) {
+        QList<int> reihen;
+        for (int i = std::min(hier.row(), m_anker.row()); i <= std::max(hier.row(), m_anker.row()); ++i)
+            reihen.append(i);
+        setzeHaken(reihen, Qt::Checked);
+    }
+    m_anker = hier.siblingAtColumn(0);
 }
 
 void EintragListe::mouseDoubleClickEvent(QMouseEvent *event)

@@ -22,10 +22,11 @@ public:
 
     // Where a row's check box lies on the viewport.
     QRect kaestchen(const QTreeWidgetItem *row) const;
-    // The highlighted rows, top to bottom.
+    // The highlighted rows, top to bottom: as rows and as row numbers.
     QList<QTreeWidgetItem *> hervorgehobene() const;
-    // One check state for many rows at once, with a single repaint.
-    void setzeHaken(const QList<QTreeWidgetItem *> &zeilen, Qt::CheckState state);
+    QList<int> hervorgehobeneReihen() const;
+    // One check state for many rows (by number, ascending) at once, with a single repaint.
+    void setzeHaken(const QList<int> &reihen, Qt::CheckState state);
     // The rows a drag out of the list takes: all ticked rows when it starts on a ticked row,
     // else the highlighted ones.
     QList<QTreeWidgetItem *> zeilenZumZiehen() const;
@@ -44,8 +45,6 @@ protected:
     void startDrag(Qt::DropActions supportedActions) override;
 
 private:
-    QList<QTreeWidgetItem *> zeilen(int von, int bis) const;
-
     QPersistentModelIndex m_anker; // the row last ticked by hand
 };
 

@@ -1,6 +1,7 @@
 #include "gui/main/eintragliste.h"
 
 #include <QDrag>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -164,6 +165,11 @@ void EintragListe::startDrag(Qt::DropActions)
     QMimeData *daten = ziehDaten(l);
     if (!daten)
         return;
+    // A button let go while the rows were extracted ends the drag before it began.
+    if (!(QGuiApplication::mouseButtons() & Qt::LeftButton)) {
+        delete daten;
+        return;
+    }
     auto *drag = new QDrag(this); // Qt deletes it when the drag is over
     drag->setMimeData(daten);
     drag->exec(Qt::CopyAction, Qt::CopyAction);

@@ -16,6 +16,8 @@
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPushButton>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -225,6 +227,34 @@ private slots:
             QCOMPARE(testutil::run(u"unzip"_s, {u"-p"_s, zip, unten}).out, testutil::randomBytes(5000, 2));
         }
         QCOMPARE(w.windowTitle(), zip + u" -> "_s + QString::number(expected.size()) + u" Dateie(n)"_s);
+    }
+
+    // The window's own "Abbrechen" stands in the status bar while a drop is added (the add
+    // window stays hidden) and stops it; the archive stays as it was.
+    void dropAddCancelled()
+    {
+        ScriptedUi ui;
+        frmUnzip w;
+        const QString zip = open(w, ui);
+        const QByteArray before = testutil::readFile(zip);
+        frmZip::instance(&w)->Check4->setChecked(true);
+        auto *cancel = w.StatusBar1->findChild<QPushButton *>(u"Abbrechen"_s);
+        bool shown = false;
+        ui.onModal = [&](QDialog *d) {
+            if (auto *p = qobject_cast<kasto::SchreibPasswortDialog *>(d)) {
+                shown = cancel->isVisible();
+                QTest::mouseClick(cancel, Qt::LeftButton);
+                p->Passwort->setText(u"geheim"_s);
+                p->Wiederholung->setText(u"geheim"_s);
+                p->accept();
+            }
+            return d->result();
+        };
+        QVERIFY(dropOn(w, {m_drop + u"/ordner"_s}));
+        QVERIFY(shown);
+        QCOMPARE(testutil::readFile(zip), before);
+        QVERIFY(!cancel->isVisible());
+        QCOMPARE(w.ListView1->topLevelItemCount(), kEntries.size());
     }
 
     // An archive dropped alone opens when none is open, or with Shift; else it is added.

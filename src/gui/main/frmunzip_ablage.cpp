@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSet>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -80,7 +81,7 @@ void frmUnzip::ablegen(Ablage art, const QStringList &pfade)
         archivOeffnen(QFileInfo(pfade.first()).absoluteFilePath());
         zeigeDateienCaption();
     } else if (art == Ablage::Hinzufuegen && !kasto::ArchivPfad.isEmpty()) {
-        frmZip::instance(this)->uebergebene(pfade);
+        frmZip::instance(this)->uebergebene(pfade, m_abbrechen);
         zeigeDateienCaption();
     }
 }

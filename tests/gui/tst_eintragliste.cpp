@@ -2,6 +2,7 @@
 // rows dragged out as files.
 
 #include "core/common/shared.h"
+#include "gui/common/dateilisten.h"
 #include "gui/common/fragedialoge.h"
 #include "gui/common/vorgang.h"
 #include "gui/create/frmzip.h"
@@ -227,6 +228,36 @@ private slots:
             QCOMPARE(testutil::run(u"unzip"_s, {u"-p"_s, zip, unten}).out, testutil::randomBytes(5000, 2));
         }
         QCOMPARE(w.windowTitle(), zip + u" -> "_s + QString::number(expected.size()) + u" Dateie(n)"_s);
+    }
+
+    // Dropped on an archive just named with "Neu": the archive is made of the dropped files.
+    void dropOnNewArchive()
+    {
+        ScriptedUi ui;
+        frmUnzip w;
+        const QString folder = m_tmp.filePath(u"neu"_s);
+        QDir(folder).removeRecursively();
+        QVERIFY(QDir().mkpath(folder));
+        ui.onModal = [&](QDialog *d) {
+            if (auto *z = qobject_cast<frmZip *>(d)) {
+                z->Dir1->setPath(folder);
+                z->Text1->setText(u"frisch"_s);
+                z->Command4->click();
+                z->Check1->setChecked(false);
+            }
+            return int(QDialog::Accepted);
+        };
+        w.Command5->click();
+        const QString zip = folder + u"/frisch.zip"_s;
+        QCOMPARE(kasto::ArchivPfad, zip);
+        QVERIFY(!QFile::exists(zip));
+
+        QVERIFY(dropOn(w, {m_drop + u"/einzeln.txt"_s, m_drop + u"/ordner"_s}));
+
+        QCOMPARE(stored(zip), (QStringList{u"einzeln.txt"_s, u"oben.txt"_s, u"unten.bin"_s}));
+        QCOMPARE(testutil::run(u"unzip"_s, {u"-tq"_s, zip}).exitCode, 0);
+        QCOMPARE(w.ListView1->topLevelItemCount(), 3);
+        QVERIFY(w.Command9->isEnabled());
     }
 
     // The window's own "Abbrechen" stands in the status bar while a drop is added (the add

@@ -332,20 +332,36 @@ void frmZip::dateiarten()
     beenden(ok);
 }
 
+bool frmZip::uebergebene(const QStringList &pfade, QAbstractButton *abbrechen)
+{
+    beginnen();
+    VFzip1->setZipFile(kasto::ArchivPfad);
+    VFzip1->setNoPaths(!Check1->isChecked());
+    VFzip1->setSubfolders(true);
+    VFzip1->setSystemFiles(Check3->isChecked());
+    VFzip1->setUsePassword(Check4->isChecked());
+    const bool ok = hinzufuegen([&] { return VFzip1->AddFiles(pfade); }, false, abbrechen);
+    Label1->setText(Label1->text() + kFertig29);
+    beenden(ok);
+    return ok;
+}
+
 // Adding, then listing the archive again, each as the program's one operation: "Abbrechen" and
 // Escape cancel it, every other command waits. A cancelled add still lists the archive, which is
 // as it was. False when nothing was added.
-bool frmZip::hinzufuegen(const std::function<bool()> &add, bool warteText)
+bool frmZip::hinzufuegen(const std::function<bool()> &add, bool warteText, QAbstractButton *abbrechen)
 {
+    if (!abbrechen)
+        abbrechen = m_abbrechen;
     bool ok = false;
     {
-        const kasto::Vorgang vorgang(this, m_abbrechen);
+        const kasto::Vorgang vorgang(this, abbrechen);
         if (!vorgang.gestartet())
             return false;
         kasto::ui::doEvents();
         ok = add();
     }
-    const kasto::Vorgang auflisten(this, m_abbrechen);
+    const kasto::Vorgang auflisten(this, abbrechen);
     hauptfensterAuffrischen(warteText);
     return ok;
 }

@@ -4,9 +4,11 @@
 // pattern and folder carry over.
 
 #include <QDialog>
+#include <QStringList>
 
 #include <functional>
 
+class QAbstractButton;
 class QCheckBox;
 class QFrame;
 class QGroupBox;
@@ -39,6 +41,10 @@ public:
     void markierte();
     void alle();
     void dateiarten();
+    // Files and folders handed over whole (dropped on the main window's list), in one add with
+    // this window's options; folders with all their subfolders. `abbrechen`: the cancel button
+    // to show meanwhile, as this window stays hidden.
+    bool uebergebene(const QStringList &pfade, QAbstractButton *abbrechen);
     // Busy pointer and an immediate repaint.
     void me_ref();
 
@@ -81,7 +87,7 @@ private:
     void VFzip1_StatusText(const QString &text);
     QString ordnerPrefix() const;
     void beginnen();
-    bool hinzufuegen(const std::function<bool()> &add, bool warteText);
+    bool hinzufuegen(const std::function<bool()> &add, bool warteText, QAbstractButton *abbrechen = nullptr);
     void hauptfensterAuffrischen(bool warteText);
     void beenden(bool ok);
 

@@ -7,6 +7,7 @@
 #include "gui/sfx/frmsfx.h"
 #include "gui/splitter/frmsplitter.h"
 #include "core/engine/unzipcomponent.h"
+#include "gui/main/eintragliste.h"
 
 #include <QAction>
 #include <QApplication>
@@ -79,7 +80,8 @@ frmUnzip::frmUnzip(QWidget *parent)
 
     connect(Command8, &QToolButton::clicked, this, &frmUnzip::Command8_Click);
 
-    ListView1 = new QTreeWidget(m_central);
+    m_liste = new kasto::EintragListe(m_central);
+    ListView1 = m_liste;
     ListView1->setObjectName(u"ListView1"_s);
     ListView1->setRootIsDecorated(false);
     ListView1->setUniformRowHeights(true);
@@ -123,6 +125,12 @@ frmUnzip::frmUnzip(QWidget *parent)
         ListView1->header()->setSortIndicatorShown(false);
         ListView1->header()->setSectionsClickable(true);
     }
+    // Files dropped on the list are added or opened; rows leave it as files.
+    ListView1->setDragEnabled(true);
+    ListView1->setAcceptDrops(true);
+    ListView1->viewport()->setAcceptDrops(true);
+    m_liste->ziehDaten = [this](const QList<QTreeWidgetItem *> &zeilen) { return alsDateien(zeilen); };
+    connect(m_liste, &kasto::EintragListe::zeileOeffnen, this, &frmUnzip::eintragOeffnen);
     connect(ListView1->header(), &QHeaderView::sectionClicked, this, &frmUnzip::ListView1_ColumnClick);
     connect(ListView1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { showListPopup(ListView1->viewport()->mapToGlobal(pos)); });
@@ -357,6 +365,8 @@ void frmUnzip::hover(QWidget *over)
 
 bool frmUnzip::eventFilter(QObject *watched, QEvent *event)
 {
+    if (ListView1 && watched == ListView1->viewport() && ablageEreignis(event))
+        return true;
     if (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter) {
         if (auto *w = qobject_cast<QWidget *>(watched))
             hover(w);

@@ -11,8 +11,10 @@
 #include <vector>
 
 class QAction;
+class QDropEvent;
 class QLabel;
 class QMenu;
+class QMimeData;
 class QProgressBar;
 class QPushButton;
 class QStatusBar;
@@ -21,6 +23,10 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class UnzipComponent;
 class ZipComponent;
+
+namespace kasto {
+class EintragListe;
+}
 
 class frmUnzip : public QMainWindow, public kasto::Hauptfenster
 {
@@ -65,6 +71,9 @@ public:
     // Full entry name of a row: its "Pfad" text followed by its "Name" text.
     static QString eintragName(const QTreeWidgetItem *row);
     int markierteZeilen() const;
+    // The rows as files for a drag out of the list: extracted into a new private folder, offered
+    // as file URLs. nullptr when nothing could be extracted.
+    QMimeData *alsDateien(const QList<QTreeWidgetItem *> &zeilen);
     // Sort state of the list (switched off by every opening).
     bool isSorted() const { return m_sorted; }
     int sortColumn() const { return m_sortColumn; }
@@ -99,7 +108,7 @@ public:
     };
     QList<QToolButton *> knoepfe(Knopfgruppe gruppe) const;
 
-    QTreeWidget *ListView1 = nullptr;
+    QTreeWidget *ListView1 = nullptr; // a kasto::EintragListe
     QProgressBar *ProgressBar1 = nullptr;
     QStatusBar *StatusBar1 = nullptr;
 
@@ -133,6 +142,9 @@ public slots:
     void Command3_Click(); // remove entries
     // "Splitter": opens the splitter window and offers the current file for splitting.
     void Command8_Click();
+    // Double-click or Enter on a row: the entry, extracted into a private folder, opened by the
+    // desktop's default application.
+    void eintragOeffnen(QTreeWidgetItem *row);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -141,8 +153,19 @@ protected:
 
 private:
     void oeffnen();
+    // Opening of a chosen archive, from the path on.
+    void archivOeffnen(const QString &pfad);
+    // What a drop on the list does.
+    enum class Ablage { Nichts, Oeffnen, Hinzufuegen };
+    Ablage ablageArt(const QDropEvent *event) const;
+    bool ablageEreignis(QEvent *event);
+    void ablegen(Ablage art, const QStringList &pfade);
+    // Extracts the rows into a new private folder; the paths written, in row order.
+    QStringList privatEntpacken(const QList<QTreeWidgetItem *> &zeilen);
     void zeigeDateienCaption();
     void jedeMarkierteZeile(UnzipComponent *component, const std::function<void(const QString &)> &call);
+    void jedeZeile(UnzipComponent *component, const std::function<bool(const QTreeWidgetItem *)> &gewaehlt,
+                   const std::function<void(const QString &)> &call);
     bool entpacken(Knopfgruppe group, const std::function<void()> &work);
     void testen(const std::function<void()> &work);
     bool nichtsMarkiert(const QString &meldung);
@@ -178,6 +201,7 @@ private:
     void fitList();
 
     QWidget *m_central = nullptr;
+    kasto::EintragListe *m_liste = nullptr; // ListView1
     QLabel *m_panel = nullptr;
     QColor m_normalColor;
     bool m_listHint = false;

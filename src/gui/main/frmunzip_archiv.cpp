@@ -293,8 +293,14 @@ void frmUnzip::oeffnen()
                                              u"ZIP-Archive (*.zip)"_s + u"|*.zip| Alle Dateien (*.*)|*.*"_s,
                                              u"*.*"_s);
     folder = kasto::mitTrenner(folder);
-    if (!name.isEmpty()) {
-        kasto::ArchivPfad = folder + name;
+    archivOeffnen(name.isEmpty() ? QString() : folder + name);
+}
+
+// "" (a cancelled choice) only sets the status text and the pointer as after an opening.
+void frmUnzip::archivOeffnen(const QString &pfad)
+{
+    if (!pfad.isEmpty()) {
+        kasto::ArchivPfad = pfad;
         setCursor(Qt::WaitCursor);
         setStatusText(u"Öffne Archiv: "_s + kasto::ArchivPfad + u" ..."_s);
         ref();
@@ -360,11 +366,17 @@ bool frmUnzip::guarded(const std::function<void()> &work)
 // The rows are one action: "Ja, alle" / "Nein, keine" and a password that worked hold for all.
 void frmUnzip::jedeMarkierteZeile(UnzipComponent *component, const std::function<void(const QString &)> &call)
 {
+    jedeZeile(component, [](const QTreeWidgetItem *row) { return row->checkState(Name) == Qt::Checked; }, call);
+}
+
+void frmUnzip::jedeZeile(UnzipComponent *component, const std::function<bool(const QTreeWidgetItem *)> &gewaehlt,
+                         const std::function<void(const QString &)> &call)
+{
     component->beginneAktion();
     const auto ende = qScopeGuard([component] { component->beendeAktion(); });
     for (int i = 0; i < ListView1->topLevelItemCount() && !kasto::Vorgang::abbruchGewuenscht(); ++i) {
         const QTreeWidgetItem *row = ListView1->topLevelItem(i);
-        if (row->checkState(Name) == Qt::Checked)
+        if (gewaehlt(row))
             call(eintragName(row));
     }
 }

@@ -43,6 +43,8 @@ QString qtDateiDialog(const DateiDialogAnfrage &a)
         dlg.selectFile(a.defaultName);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return QString();
+    if (a.filterWahl)
+        *a.filterWahl = int(nameFilters.indexOf(dlg.selectedNameFilter())) + 1;
     return QDir::toNativeSeparators(dlg.selectedFiles().constFirst());
 }
 
@@ -63,7 +65,7 @@ QList<QPair<QString, QString>> filterPaare(const QString &filter)
 }
 
 QString DateiDialog(QWidget *owner, const QString &title, QString &folder, const QString &defaultName,
-                    const QString &filter, const QString &defaultExt, DialogMode mode)
+                    const QString &filter, const QString &defaultExt, DialogMode mode, int *filterWahl)
 {
     DateiDialogAnfrage a;
     a.owner = owner;
@@ -74,6 +76,7 @@ QString DateiDialog(QWidget *owner, const QString &title, QString &folder, const
     a.selectedFilter = 1;
     a.defaultExt = defaultExt;
     a.mode = mode;
+    a.filterWahl = filterWahl;
 
     const QString path = plattform() ? plattform()(a) : qtDateiDialog(a);
     if (path.isEmpty())
@@ -98,6 +101,12 @@ QString DateiSpeichern(QWidget *owner, const QString &title, QString &folder,
                        const QString &defaultName, const QString &filter, const QString &defaultExt)
 {
     return DateiDialog(owner, title, folder, defaultName, filter, defaultExt, DialogMode::Speichern);
+}
+
+QString DateiSpeichern(QWidget *owner, const QString &title, QString &folder, const QString &defaultName,
+                       const QString &filter, const QString &defaultExt, int &filterWahl)
+{
+    return DateiDialog(owner, title, folder, defaultName, filter, defaultExt, DialogMode::Speichern, &filterWahl);
 }
 
 void setPlattformDateiDialog(PlattformDateiDialog dialog)

@@ -23,6 +23,7 @@ struct DateiDialogAnfrage {
     int selectedFilter = 1;                 // 1-based, always the first pair
     QString defaultExt;
     DialogMode mode = DialogMode::Oeffnen;
+    int *filterWahl = nullptr; // where given: receives the pair left selected (1-based)
 };
 
 // "Label|Muster|Label|Muster" -> pairs. A trailing "|" and blanks inside labels are kept as the
@@ -30,11 +31,15 @@ struct DateiDialogAnfrage {
 QList<QPair<QString, QString>> filterPaare(const QString &filter);
 
 QString DateiDialog(QWidget *owner, const QString &title, QString &folder, const QString &defaultName,
-                    const QString &filter, const QString &defaultExt, DialogMode mode);
+                    const QString &filter, const QString &defaultExt, DialogMode mode, int *filterWahl = nullptr);
 QString DateiOeffnen(QWidget *owner, const QString &title, QString &folder, const QString &defaultName,
                      const QString &filter, const QString &defaultExt);
 QString DateiSpeichern(QWidget *owner, const QString &title, QString &folder,
                        const QString &defaultName, const QString &filter, const QString &defaultExt);
+// The same, also telling which filter pair the user left selected (1-based), for callers whose
+// result depends on the file type chosen.
+QString DateiSpeichern(QWidget *owner, const QString &title, QString &folder, const QString &defaultName,
+                       const QString &filter, const QString &defaultExt, int &filterWahl);
 
 // The platform dialog: returns the chosen file's full path, or "" on cancel or failure.
 using PlattformDateiDialog = std::function<QString(const DateiDialogAnfrage &)>;

@@ -20,6 +20,18 @@ PlattformDateiDialog &plattform()
 QString qtDateiDialog(const DateiDialogAnfrage &a)
 {
     QFileDialog dlg(a.owner, a.title, a.folder);
+    dateiDialogEinrichten(dlg, a);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return QString();
+    if (a.filterWahl)
+        *a.filterWahl = gewaehlterFilter(dlg, a);
+    return QDir::toNativeSeparators(dlg.selectedFiles().constFirst());
+}
+
+} // namespace
+
+void dateiDialogEinrichten(QFileDialog &dlg, const DateiDialogAnfrage &a)
+{
     // The label is shown exactly as the caller wrote it; Qt reads the pattern from the
     // bracket we append and hides it again.
     QStringList nameFilters;
@@ -41,14 +53,19 @@ QString qtDateiDialog(const DateiDialogAnfrage &a)
         dlg.setDefaultSuffix(a.defaultExt.startsWith(u'.') ? a.defaultExt.mid(1) : a.defaultExt);
     if (!a.defaultName.isEmpty())
         dlg.selectFile(a.defaultName);
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
-        return QString();
-    if (a.filterWahl)
-        *a.filterWahl = int(nameFilters.indexOf(dlg.selectedNameFilter())) + 1;
-    return QDir::toNativeSeparators(dlg.selectedFiles().constFirst());
 }
 
-} // namespace
+int gewaehlterFilter(const QFileDialog &dlg, const DateiDialogAnfrage &a)
+{
+    // With the patterns hidden Qt reports the text it shows: our label, blanks simplified.
+    const QString gewaehlt = dlg.selectedNameFilter();
+    const QStringList nameFilters = dlg.nameFilters();
+    for (qsizetype i = 0; i < a.filters.size(); ++i) {
+        if (nameFilters.value(i) == gewaehlt || a.filters.at(i).first.simplified() == gewaehlt)
+            return int(i) + 1;
+    }
+    return 0;
+}
 
 QList<QPair<QString, QString>> filterPaare(const QString &filter)
 {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <functional>
 
+class QFileDialog;
 class QWidget;
 
 namespace kasto {
@@ -40,6 +41,12 @@ QString DateiSpeichern(QWidget *owner, const QString &title, QString &folder,
 // result depends on the file type chosen.
 QString DateiSpeichern(QWidget *owner, const QString &title, QString &folder, const QString &defaultName,
                        const QString &filter, const QString &defaultExt, int &filterWahl);
+
+// The toolkit dialog DateiDialog shows (made with owner, title and folder), set up from the rest
+// of a request, and the pair it has selected (1-based, 0 for none); apart from showing it so
+// that tests can look at them.
+void dateiDialogEinrichten(QFileDialog &dlg, const DateiDialogAnfrage &a);
+int gewaehlterFilter(const QFileDialog &dlg, const DateiDialogAnfrage &a);
 
 // The platform dialog: returns the chosen file's full path, or "" on cancel or failure.
 using PlattformDateiDialog = std::function<QString(const DateiDialogAnfrage &)>;

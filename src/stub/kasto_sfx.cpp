@@ -740,6 +740,14 @@ int sfxLauf(const std::vector<std::string> &args, const std::string &archiv)
 int main(int argc, char **argv)
 {
     sfx::konsoleEinrichten();
-    return sfxLauf(sfx::argumente(argc, argv), sfx::eigenerPfad());
+    // Asked before the run: the answer must not depend on what the run started.
+    const bool warten = sfx::eigeneKonsole();
+    const int r = sfxLauf(sfx::argumente(argc, argv), sfx::eigenerPfad());
+    if (warten) {
+        frage("Weiter mit der Eingabetaste …");
+        std::string zeile;
+        sfx::zeileLesen(zeile, false);
+    }
+    return r;
 }
 #endif

@@ -16,6 +16,16 @@ namespace sfx {
 
 // Prepares the console for UTF-8 text.
 void konsoleEinrichten();
+
+// Whether the program waits for the Enter key before it ends. A console that only this program
+// is attached to was opened for it (a double-click) and closes with it, taking the last messages
+// along; from a shell, or with the input redirected, nobody is waiting to read them.
+inline bool amEndeWarten(unsigned long prozesseAnKonsole, bool eingabeIstKonsole)
+{
+    return prozesseAnKonsole == 1 && eingabeIstKonsole;
+}
+// amEndeWarten for this process; always false where a program never owns a console (POSIX).
+bool eigeneKonsole();
 // The program's arguments in UTF-8, without the program name.
 std::vector<std::string> argumente(int argc, char **argv);
 // Full path of the running program, "" when unknown.

@@ -19,6 +19,12 @@ namespace sfx {
 
 void konsoleEinrichten() {}
 
+bool eigeneKonsole()
+{
+    // A terminal belongs to the shell or file manager that started us and stays open.
+    return false;
+}
+
 std::vector<std::string> argumente(int argc, char **argv)
 {
     return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);

@@ -64,6 +64,14 @@ void konsoleEinrichten()
     SetConsoleCP(CP_UTF8);
 }
 
+bool eigeneKonsole()
+{
+    DWORD prozesse[2];
+    const DWORD n = GetConsoleProcessList(prozesse, 2);
+    DWORD modus = 0;
+    return amEndeWarten(n, GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &modus) != 0);
+}
+
 std::vector<std::string> argumente(int, char **)
 {
     // The narrow arguments are in the ANSI code page; the wide ones keep every character.

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -38,14 +39,51 @@ class tst_SfxCopy : public QObject
 private slots:
     void stubs()
     {
-        const QByteArray win = stubDaten(u"Windows"_s);
-        const QByteArray lin = stubDaten(u"Linux"_s);
-        QVERIFY(win.startsWith("MZ"));
-        QVERIFY(lin.startsWith("\x7f" "ELF"));
-        QCOMPARE(kasto::sfxStubFuer(u"/x/a.exe"_s).daten, win);
-        QCOMPARE(kasto::sfxStubFuer(u"/x/a.EXE"_s).daten, win);
-        QCOMPARE(kasto::sfxStubFuer(u"/x/a.sfx"_s).daten, lin);
-        QCOMPARE(kasto::sfxStubFuer(u"/x/a.exe.bak"_s).daten, lin);
+        QVERIFY(stubDaten(u"Windows"_s).startsWith("MZ"));
+        QVERIFY(stubDaten(u"Linux"_s).startsWith("\x7f" "ELF"));
+    }
+
+    // The file type chosen when saving ("" for none that names a system) and the typed name give
+    // the file written and the stub in it; a name's own ".exe" or ".run" always wins.
+    void stubChoice_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("getippt");
+        QTest::addColumn<QString>("datei");
+        QTest::addColumn<QString>("stub"); // "eigener": the system Kasto runs on
+        QTest::newRow("no type, .exe") << QString() << u"/x/a.exe"_s << u"/x/a.exe"_s << u"Windows"_s;
+        QTest::newRow("no type, .EXE") << QString() << u"/x/a.EXE"_s << u"/x/a.EXE"_s << u"Windows"_s;
+        QTest::newRow("no type, .run") << QString() << u"/x/a.run"_s << u"/x/a.run"_s << u"Linux"_s;
+        QTest::newRow("no type, other") << QString() << u"/x/a.sfx"_s << u"/x/a.sfx"_s << u"eigener"_s;
+        QTest::newRow("no type, .exe not last") << QString() << u"/x/a.exe.bak"_s << u"/x/a.exe.bak"_s << u"eigener"_s;
+        QTest::newRow("no type, none") << QString() << u"/x/a"_s << u"/x/a"_s << u"eigener"_s;
+        QTest::newRow("Windows, none") << u"Windows"_s << u"/x/daten"_s << u"/x/daten.exe"_s << u"Windows"_s;
+        QTest::newRow("Windows, dotted") << u"Windows"_s << u"/x/daten.v2"_s << u"/x/daten.v2.exe"_s << u"Windows"_s;
+        QTest::newRow("Windows, .exe") << u"Windows"_s << u"/x/a.exe"_s << u"/x/a.exe"_s << u"Windows"_s;
+        QTest::newRow("Windows, typed .run") << u"Windows"_s << u"/x/a.run"_s << u"/x/a.run"_s << u"Linux"_s;
+        QTest::newRow("Linux, none") << u"Linux"_s << u"/x/daten"_s << u"/x/daten.run"_s << u"Linux"_s;
+        QTest::newRow("Linux, .RUN") << u"Linux"_s << u"/x/a.RUN"_s << u"/x/a.RUN"_s << u"Linux"_s;
+        QTest::newRow("Linux, other") << u"Linux"_s << u"/x/a.sfx"_s << u"/x/a.sfx.run"_s << u"Linux"_s;
+        QTest::newRow("Linux, typed .exe") << u"Linux"_s << u"/x/a.exe"_s << u"/x/a.exe"_s << u"Windows"_s;
+    }
+
+    void stubChoice()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QString, getippt);
+        QFETCH(QString, datei);
+        QFETCH(QString, stub);
+#ifdef Q_OS_WIN
+        const QString eigener = u"Windows"_s;
+#else
+        const QString eigener = u"Linux"_s;
+#endif
+        if (stub == u"eigener"_s)
+            stub = eigener;
+        const QString name = kasto::sfxZielName(getippt, filter);
+        QCOMPARE(name, datei);
+        QCOMPARE(kasto::sfxStubFuer(name).plattform, stub);
+        QCOMPARE(kasto::sfxStubFuer(name).daten, stubDaten(stub));
     }
 
     // Both directions: the SFX is stub + bytes, the labels follow the blocks, the way back is exact.
@@ -326,7 +364,15 @@ private slots:
             << QStringList{u"sfx"_s, u"zufall.bin"_s, u"neu.exe"_s} << 1 << QString()
             << u"\"zufall.bin\" kann nicht als ZIP-Archiv gelesen werden (kein ZIP-Archiv)."_s << QString();
         QTest::newRow("one argument") << QStringList{u"sfx"_s, u"daten.zip"_s} << 2 << QString()
-                                      << u"Aufruf: kasto-cli sfx ZIP ZIEL"_s << QString();
+                                      << u"Aufruf: kasto-cli sfx [--windows|--linux] ZIP ZIEL"_s << QString();
+        QTest::newRow("sfx --linux") << QStringList{u"sfx"_s, u"--linux"_s, u"daten.zip"_s, u"neu"_s} << 0
+                                     << u"SFX-Archiv erstellen: 100 %"_s << QString() << u"neu.run"_s;
+        QTest::newRow("sfx --windows") << QStringList{u"sfx"_s, u"daten.zip"_s, u"neu"_s, u"--windows"_s} << 0
+                                       << u"SFX-Archiv erstellen: 100 %"_s << QString() << u"neu.exe"_s;
+        QTest::newRow("sfx, .run") << QStringList{u"sfx"_s, u"daten.zip"_s, u"neu.run"_s} << 0
+                                   << u"SFX-Archiv erstellen: 100 %"_s << QString() << u"neu.run"_s;
+        QTest::newRow("sfx, both systems") << QStringList{u"sfx"_s, u"--linux"_s, u"--windows"_s, u"daten.zip"_s, u"neu"_s}
+                                           << 2 << QString() << u"Aufruf:"_s << QString();
     }
 
     void commandLine()
@@ -346,12 +392,14 @@ private slots:
         QCOMPARE(r.exitCode, exitCode);
         QCOMPARE(QString::fromUtf8(r.out).trimmed(), stdoutText);
         QVERIFY2(QString::fromUtf8(r.err).contains(stderrText), r.err.constData());
-        if (ergebnis == u"neu.exe"_s)
-            QCOMPARE(testutil::readFile(dir.filePath(ergebnis)), stubDaten(u"Windows"_s) + zip);
-        else if (ergebnis == u"neu.zip"_s)
-            QCOMPARE(testutil::readFile(dir.filePath(ergebnis)), zip);
-        else
-            QVERIFY(!QFile::exists(dir.filePath(u"neu.zip"_s)) && !QFile::exists(dir.filePath(u"neu.exe"_s)));
+        const QMap<QString, QByteArray> soll{{u"neu.exe"_s, stubDaten(u"Windows"_s) + zip},
+                                             {u"neu.run"_s, stubDaten(u"Linux"_s) + zip},
+                                             {u"neu.zip"_s, zip}};
+        if (!ergebnis.isEmpty())
+            QCOMPARE(testutil::readFile(dir.filePath(ergebnis)), soll.value(ergebnis));
+        // Nothing else, and nothing under the bare name the options extend.
+        const QStringList da = QDir(dir.path()).entryList({u"neu*"_s}, QDir::Files | QDir::Hidden);
+        QCOMPARE(da, ergebnis.isEmpty() ? QStringList() : QStringList{ergebnis});
     }
 };
 

@@ -2,6 +2,7 @@
 // still be ZIP files for other tools.
 #include "core/sfx/sfxkonvert.h"
 #include "rohdaten.h"
+#include "stub/plattform.h"
 #include "testutil.h"
 
 #include <QDateTime>
@@ -741,6 +742,46 @@ private slots:
         p.kill();
         QVERIFY(p.waitForFinished());
         QCOMPARE(zeilen(baum(dir.filePath(u"aus"_s))), QStringList{u"erst.txt=fertig"_s});
+    }
+
+    // The stub waits for the Enter key only in a console opened for it alone, which would close
+    // with it: not when a shell shares the console, not without one, not with redirected input.
+    void waitsOnlyInItsOwnConsole_data()
+    {
+        QTest::addColumn<int>("prozesse"); // attached to the console, the stub included
+        QTest::addColumn<bool>("eingabeKonsole");
+        QTest::addColumn<bool>("warten");
+        QTest::newRow("double-click") << 1 << true << true;
+        QTest::newRow("from cmd.exe") << 2 << true << false;
+        QTest::newRow("from a batch file started by cmd") << 3 << true << false;
+        QTest::newRow("no console") << 0 << false << false;
+        QTest::newRow("own console, input redirected") << 1 << false << false;
+    }
+
+    void waitsOnlyInItsOwnConsole()
+    {
+        QFETCH(int, prozesse);
+        QFETCH(bool, eingabeKonsole);
+        QFETCH(bool, warten);
+        QCOMPARE(sfx::amEndeWarten(static_cast<unsigned long>(prozesse), eingabeKonsole), warten);
+    }
+
+    // The Linux stub never waits at the end, even with an input that stays open.
+    void linuxStubEndsWithoutWaiting()
+    {
+        QTemporaryDir dir;
+        const QString sfx = sfxAus(dir, {{u"a.txt"_s, "eins"}});
+        QVERIFY(!sfx.isEmpty());
+        QProcess p;
+        p.setWorkingDirectory(dir.path());
+        p.start(sfx, {u"-d"_s, u"aus"_s});
+        QVERIFY(p.waitForStarted());
+        // The input is never closed: a stub that read it at the end would not finish.
+        QVERIFY2(p.waitForFinished(120000), "the stub waits for input after extracting");
+        const QByteArray out = p.readAllStandardOutput();
+        QCOMPARE(p.exitCode(), 0);
+        QVERIFY2(!out.contains("Eingabetaste"), out.constData());
+        QCOMPARE(testutil::readFile(dir.filePath(u"aus/a.txt"_s)), QByteArray("eins"));
     }
 
     void windowsStubUnderWine()

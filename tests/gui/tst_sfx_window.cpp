@@ -33,6 +33,25 @@ QByteArray stub(const QString &ziel)
     return kasto::sfxStubFuer(ziel).daten;
 }
 
+QByteArray stubVon(const QString &plattform)
+{
+    for (const kasto::SfxStub &s : kasto::sfxStubs()) {
+        if (s.plattform == plattform)
+            return s.daten;
+    }
+    return {};
+}
+
+// The stub a name without ".exe" or ".run" gets: the one of the system Kasto runs on.
+QString eigenerStub()
+{
+#ifdef Q_OS_WIN
+    return u"Windows"_s;
+#else
+    return u"Linux"_s;
+#endif
+}
+
 } // namespace
 
 class tst_SfxWindow : public QObject
@@ -78,11 +97,15 @@ private slots:
         QCOMPARE(ui.boxes.size(), 1);
         QCOMPARE(ui.boxes[0].title, u"SFX-Archiv-INFO"_s);
         QCOMPARE(ui.boxes[0].icon, kasto::ui::Icon::Information);
+        // Behind the window's own text: which name gives which stub.
         QCOMPARE(ui.boxes[0].text,
                  u"Das Programm erzeugt aus ZipArchiven selbstentpackende SFXArchive. \nDie SFXArchive können "
                  "wieder in ZIPArchive zurück gewandelt werden. \n\nAchtung! Es können nur SFXArchive in "
                  "ZipArchive zurück gewandelt werden, wenn die SFXArchive vorher mit diesem Programm erzeugt "
-                 "wurden!"_s);
+                 "wurden!\n\nSFX-Archive für Windows enden auf .exe, SFX-Archive für Linux auf .run. Beim "
+                 "Speichern bestimmt die Endung des Namens oder der gewählte Dateityp, welches entsteht; ein Name "
+                 "mit anderer Endung ergibt ein SFX-Archiv für "_s
+                     + eigenerStub() + u'.');
 
         QTest::mouseClick(w->Command5, Qt::LeftButton);
         loeschenAbwarten();
@@ -157,7 +180,11 @@ private slots:
         QCOMPARE(a.title, u"SFX-Archiv speichern"_s);
         QCOMPARE(a.defaultName, u"daten.exe"_s);
         QCOMPARE(a.folder, kasto::mitTrenner(QCoreApplication::applicationDirPath()));
-        QCOMPARE(a.filters, (Paare{{u"SFX-Archiv speichern (*.exe)"_s, u"*.exe"_s}, {u" Alle Dateien (*.*)"_s, u"*.*"_s}}));
+        QCOMPARE(a.filters, (Paare{{u"SFX-Archiv speichern (*.exe)"_s, u"*.exe"_s},
+                                   {u" Alle Dateien (*.*)"_s, u"*.*"_s},
+                                   {u"SFX-Archiv für Windows (*.exe)"_s, u"*.exe"_s},
+                                   {u"SFX-Archiv für Linux (*.run)"_s, u"*.run"_s}}));
+        QCOMPARE(a.selectedFilter, 1);
         QCOMPARE(a.defaultExt, u"*.*"_s);
         QCOMPARE(w->Label1->text(), u"SFX-Archiv erstellen: 100 %"_s);
         QCOMPARE(testutil::readFile(sfx), stub(sfx) + daten);
@@ -174,6 +201,91 @@ private slots:
         QCOMPARE(w->Label1->text(), QString());
         QCOMPARE(testutil::readFile(zurueck), daten);
         QVERIFY(ui.boxes.isEmpty());
+    }
+
+    // The file type left selected in the save dialog picks the stub, a typed ".exe" or ".run" wins;
+    // the SFX made is the stub followed by the archive, and a Linux one extracts when run.
+    void saveTypePicksStub_data()
+    {
+        QTest::addColumn<int>("filter"); // pair left selected, 1-based
+        QTest::addColumn<QString>("getippt");
+        QTest::addColumn<QString>("datei");
+        QTest::addColumn<QString>("stub");
+        QTest::newRow("first pair, .exe") << 1 << u"daten.exe"_s << u"daten.exe"_s << u"Windows"_s;
+        QTest::newRow("first pair, no extension") << 1 << u"daten"_s << u"daten"_s << eigenerStub();
+        QTest::newRow("all files, .run") << 2 << u"daten.run"_s << u"daten.run"_s << u"Linux"_s;
+        QTest::newRow("Windows, no extension") << 3 << u"daten"_s << u"daten.exe"_s << u"Windows"_s;
+        QTest::newRow("Windows, .run typed") << 3 << u"daten.run"_s << u"daten.run"_s << u"Linux"_s;
+        QTest::newRow("Linux, no extension") << 4 << u"daten"_s << u"daten.run"_s << u"Linux"_s;
+        QTest::newRow("Linux, .exe kept") << 4 << u"daten.exe"_s << u"daten.exe"_s << u"Windows"_s;
+    }
+
+    void saveTypePicksStub()
+    {
+        QFETCH(int, filter);
+        QFETCH(QString, getippt);
+        QFETCH(QString, datei);
+        QFETCH(QString, stub);
+        QTemporaryDir dir;
+        QVERIFY(QDir().mkpath(dir.filePath(u"sfx"_s)));
+        const QString zip = dir.filePath(u"quelle.zip"_s);
+        const QByteArray zipDaten = testutil::rohesZip({testutil::gespeichert("innen/a.txt", "Inhalt für später")});
+        QVERIFY(testutil::writeFile(zip, zipDaten));
+        ScriptedUi ui;
+        ui.fileAnswers = {dir.filePath(u"sfx/"_s + getippt)};
+        ui.filterAnswers = {filter};
+        frmSFX *w = frmSFX::zeigen(m_haupt);
+        w->txtAppendix->setText(zip);
+        QTest::mouseClick(w->Command1, Qt::LeftButton);
+
+        QVERIFY(ui.boxes.isEmpty());
+        QCOMPARE(w->Label1->text(), u"SFX-Archiv erstellen: 100 %"_s);
+        QCOMPARE(QDir(dir.filePath(u"sfx"_s)).entryList(QDir::Files | QDir::Hidden), QStringList{datei});
+        const QString sfx = dir.filePath(u"sfx/"_s + datei);
+        const QByteArray bytes = testutil::readFile(sfx);
+        QCOMPARE(bytes, stubVon(stub) + zipDaten);
+        if (stub == u"Windows"_s) {
+            QVERIFY(bytes.startsWith("MZ"));
+            return;
+        }
+        QVERIFY(bytes.startsWith("\x7f" "ELF"));
+        const testutil::ProcessResult r = testutil::run(sfx, {u"-d"_s, u"aus"_s}, dir.path());
+        QVERIFY2(r.exitCode == 0, (r.out + r.err).constData());
+        QCOMPARE(testutil::readFile(dir.filePath(u"aus/innen/a.txt"_s)), QByteArray("Inhalt für später"));
+    }
+
+    // The dialog asked about the name it returned; a file under the name with the added extension
+    // is replaced only after a question of its own.
+    void addedExtensionAsks_data()
+    {
+        QTest::addColumn<bool>("ersetzen");
+        QTest::newRow("replaced") << true;
+        QTest::newRow("kept, dialog again") << false;
+    }
+
+    void addedExtensionAsks()
+    {
+        QFETCH(bool, ersetzen);
+        QTemporaryDir dir;
+        const QString zip = dir.filePath(u"quelle.zip"_s);
+        const QByteArray zipDaten = testutil::rohesZip({testutil::gespeichert("a.txt", "neu")});
+        QVERIFY(testutil::writeFile(zip, zipDaten));
+        const QString vorhanden = dir.filePath(u"daten.run"_s);
+        QVERIFY(testutil::writeFile(vorhanden, "alt"));
+        ScriptedUi ui;
+        ui.fileAnswers = {dir.filePath(u"daten"_s)}; // then cancel
+        ui.filterAnswers = {4};
+        ui.boxAnswers = {ersetzen ? kasto::ui::Answer::Yes : kasto::ui::Answer::No};
+        frmSFX *w = frmSFX::zeigen(m_haupt);
+        w->txtAppendix->setText(zip);
+        QTest::mouseClick(w->Command1, Qt::LeftButton);
+
+        QCOMPARE(ui.boxes.size(), 1);
+        QCOMPARE(ui.boxes[0].buttons, kasto::ui::Buttons::YesNo);
+        QVERIFY2(ui.boxes[0].text.contains(vorhanden), qPrintable(ui.boxes[0].text));
+        QCOMPARE(ui.fileRequests.size(), ersetzen ? 1 : 2);
+        QCOMPARE(testutil::readFile(vorhanden), ersetzen ? stubVon(u"Linux"_s) + zipDaten : QByteArray("alt"));
+        QVERIFY(!QFile::exists(dir.filePath(u"daten"_s)));
     }
 
     // A write-protected target brings the message and the dialog again, until another file or a cancel.

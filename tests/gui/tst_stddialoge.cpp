@@ -2,6 +2,7 @@
 #include "gui/scriptedui.h"
 
 #include <QDir>
+#include <QFileDialog>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -60,6 +61,22 @@ private slots:
         QCOMPARE(open.mode, kasto::DialogMode::Oeffnen);
         QCOMPARE(open.title, u"ZIP-Archiv öffnen "_s);
         QCOMPARE(open.defaultExt, u"*._001*"_s);
+    }
+
+    // The toolkit's own dialog tells which file type is selected, by its place in the list, also
+    // where it shows the label alone (blanks simplified).
+    void toolkitDialogReportsFileType()
+    {
+        kasto::DateiDialogAnfrage a;
+        a.mode = kasto::DialogMode::Speichern;
+        a.filters = kasto::filterPaare(u"A (*.a)|*.a| Alle Dateien (*.*)|*.*|C-Dateien (*.c)|*.c"_s);
+        QFileDialog dlg;
+        kasto::dateiDialogEinrichten(dlg, a);
+        QCOMPARE(kasto::gewaehlterFilter(dlg, a), 1);
+        for (int wahl : {3, 2, 1}) {
+            dlg.selectNameFilter(dlg.nameFilters().value(wahl - 1));
+            QCOMPARE(kasto::gewaehlterFilter(dlg, a), wahl);
+        }
     }
 
     void cancelKeepsFolder()

@@ -104,16 +104,40 @@ SfxStub sfxStubFuer(const QString &ziel)
 {
     const QList<SfxStub> stubs = sfxStubs();
 #ifdef Q_OS_WIN
-    const QString eigene = u"Windows"_s;
+    QString gesucht = u"Windows"_s;
 #else
-    const QString eigene = u"Linux"_s;
+    QString gesucht = u"Linux"_s;
 #endif
-    const QString gesucht = ziel.endsWith(u".exe"_s, Qt::CaseInsensitive) ? u"Windows"_s : eigene;
+    for (const SfxStub &s : stubs) {
+        if (ziel.endsWith(sfxEndung(s.plattform), Qt::CaseInsensitive))
+            gesucht = s.plattform;
+    }
     for (const SfxStub &s : stubs) {
         if (s.plattform == gesucht)
             return s;
     }
     return stubs.constFirst();
+}
+
+QString sfxEndung(const QString &plattform)
+{
+    if (plattform == u"Windows"_s)
+        return u".exe"_s;
+    if (plattform == u"Linux"_s)
+        return u".run"_s;
+    return QString();
+}
+
+QString sfxZielName(const QString &gewaehlt, const QString &plattform)
+{
+    const QString endung = sfxEndung(plattform);
+    if (endung.isEmpty())
+        return gewaehlt;
+    for (const SfxStub &s : sfxStubs()) {
+        if (gewaehlt.endsWith(sfxEndung(s.plattform), Qt::CaseInsensitive))
+            return gewaehlt;
+    }
+    return gewaehlt + endung;
 }
 
 qint64 sfxStubLaenge(const QString &pfad)

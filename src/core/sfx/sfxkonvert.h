@@ -18,9 +18,16 @@ struct SfxStub {
 
 // Every stub stored in the program.
 QList<SfxStub> sfxStubs();
-// The stub an SFX archive of that name gets: Windows for ".exe", otherwise the stub of the
-// platform Kasto runs on.
+// The stub an SFX archive of that name gets: Windows for ".exe", Linux for ".run", otherwise the
+// stub of the platform Kasto runs on.
 SfxStub sfxStubFuer(const QString &ziel);
+// The extension that names a stub's platform: ".exe" (Windows), ".run" (Linux).
+QString sfxEndung(const QString &plattform);
+// The file an SFX archive is written to when the user chose `gewaehlt` for the stub of
+// `plattform` ("" for no choice): a name ending in ".exe" or ".run" stays as typed, since its
+// extension picks the stub; any other gets the platform's extension. So the extension always
+// tells which stub is inside.
+QString sfxZielName(const QString &gewaehlt, const QString &plattform);
 // Length of the stored stub the file begins with; -1 when it begins with none (or cannot be read).
 qint64 sfxStubLaenge(const QString &pfad);
 

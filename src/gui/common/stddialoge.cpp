@@ -20,6 +20,18 @@ PlattformDateiDialog &plattform()
 QString qtDateiDialog(const DateiDialogAnfrage &a)
 {
     QFileDialog dlg(a.owner, a.title, a.folder);
+    dateiDialogEinrichten(dlg, a);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return QString();
+    if (a.filterWahl)
+        *a.filterWahl = gewaehlterFilter(dlg, a);
+    return QDir::toNativeSeparators(dlg.selectedFiles().constFirst());
+}
+
+} // namespace
+
+void dateiDialogEinrichten(QFileDialog &dlg, const DateiDialogAnfrage &a)
+{
     // The label is shown exactly as the caller wrote it; Qt reads the pattern from the
     // bracket we append and hides it again.
     QStringList nameFilters;
@@ -41,12 +53,19 @@ QString qtDateiDialog(const DateiDialogAnfrage &a)
         dlg.setDefaultSuffix(a.defaultExt.startsWith(u'.') ? a.defaultExt.mid(1) : a.defaultExt);
     if (!a.defaultName.isEmpty())
         dlg.selectFile(a.defaultName);
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
-        return QString();
-    return QDir::toNativeSeparators(dlg.selectedFiles().constFirst());
 }
 
-} // namespace
+int gewaehlterFilter(const QFileDialog &dlg, const DateiDialogAnfrage &a)
+{
+    // With the patterns hidden Qt reports the text it shows: our label, blanks simplified.
+    const QString gewaehlt = dlg.selectedNameFilter();
+    const QStringList nameFilters = dlg.nameFilters();
+    for (qsizetype i = 0; i < a.filters.size(); ++i) {
+        if (nameFilters.value(i) == gewaehlt || a.filters.at(i).first.simplified() == gewaehlt)
+            return int(i) + 1;
+    }
+    return 0;
+}
 
 QList<QPair<QString, QString>> filterPaare(const QString &filter)
 {
@@ -63,7 +82,7 @@ QList<QPair<QString, QString>> filterPaare(const QString &filter)
 }
 
 QString DateiDialog(QWidget *owner, const QString &title, QString &folder, const QString &defaultName,
-                    const QString &filter, const QString &defaultExt, DialogMode mode)
+                    const QString &filter, const QString &defaultExt, DialogMode mode, int *filterWahl)
 {
     DateiDialogAnfrage a;
     a.owner = owner;
@@ -74,6 +93,7 @@ QString DateiDialog(QWidget *owner, const QString &title, QString &folder, const
     a.selectedFilter = 1;
     a.defaultExt = defaultExt;
     a.mode = mode;
+    a.filterWahl = filterWahl;
 
     const QString path = plattform() ? plattform()(a) : qtDateiDialog(a);
     if (path.isEmpty())
@@ -98,6 +118,12 @@ QString DateiSpeichern(QWidget *owner, const QString &title, QString &folder,
                        const QString &defaultName, const QString &filter, const QString &defaultExt)
 {
     return DateiDialog(owner, title, folder, defaultName, filter, defaultExt, DialogMode::Speichern);
+}
+
+QString DateiSpeichern(QWidget *owner, const QString &title, QString &folder, const QString &defaultName,
+                       const QString &filter, const QString &defaultExt, int &filterWahl)
+{
+    return DateiDialog(owner, title, folder, defaultName, filter, defaultExt, DialogMode::Speichern, &filterWahl);
 }
 
 void setPlattformDateiDialog(PlattformDateiDialog dialog)

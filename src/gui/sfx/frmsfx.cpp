@@ -27,6 +27,25 @@ void labelText(QLabel *label, const QString &text)
     label->adjustSize();
 }
 
+// The stub the filter pair left selected in the save dialog asks for: the pairs behind the
+// dialog's own two name a system; with those two the name alone decides ("").
+QString stubVonFilter(int filterWahl)
+{
+    switch (filterWahl) {
+    case 3: return u"Windows"_s;
+    case 4: return u"Linux"_s;
+    default: return QString();
+    }
+}
+
+// Behind the info text's own words: which name gives which stub.
+QString stubText()
+{
+    return u"SFX-Archive für Windows enden auf .exe, SFX-Archive für Linux auf .run. Beim Speichern bestimmt "
+           "die Endung des Namens oder der gewählte Dateityp, welches entsteht; ein Name mit anderer Endung "
+           "ergibt ein SFX-Archiv für %1."_s.arg(kasto::sfxStubFuer(QString()).plattform);
+}
+
 // Write-protected as the save loop understands it: the owner may not write.
 bool schreibgeschuetzt(const QString &pfad)
 {
@@ -120,8 +139,10 @@ QString frmSFX::infoText()
     return u"Das Programm erzeugt aus ZipArchiven selbstentpackende SFXArchive. "_s + u'\n'
         + u"Die SFXArchive"_s + u" können wieder in ZIPArchive zurück gewandelt werden. "_s + u"\n\n"_s
         + u"Achtung! Es können nur SFXArchive"_s
-        + u" in ZipArchive zurück gewandelt werden, wenn die SFXArchive vorher mit diesem Programm erzeugt wurden!"_s;
+        + u" in ZipArchive zurück gewandelt werden, wenn die SFXArchive vorher mit diesem Programm erzeugt wurden!"_s
+        + u"\n\n"_s + stubText();
 }
+
 
 void frmSFX::waehlen(QLineEdit *text, QLabel *label, const QString &titel, const QString &filter)
 {
@@ -169,15 +190,19 @@ void frmSFX::umwandeln(Richtung richtung)
 
     const QString titel = nachSfx ? u"SFX-Archiv speichern"_s : u"ZIP-Archiv speichern"_s;
     const QString ext = nachSfx ? u".exe"_s : u".zip"_s;
-    const QString filter = titel + u" (*"_s + ext + u")|*"_s + ext + u"| Alle Dateien (*.*)|*.*"_s;
+    QString filter = titel + u" (*"_s + ext + u")|*"_s + ext + u"| Alle Dateien (*.*)|*.*"_s;
+    if (nachSfx)
+        filter += u"|SFX-Archiv für Windows (*.exe)|*.exe|SFX-Archiv für Linux (*.run)|*.run"_s;
     QString ziel;
     for (;;) {
         QString ordner = kasto::mitTrenner(QCoreApplication::applicationDirPath());
-        const QString name =
-            kasto::DateiSpeichern(this, titel, ordner, kasto::DateiStamm(text->text()) + ext, filter, u"*.*"_s);
+        int filterWahl = 1;
+        const QString name = kasto::DateiSpeichern(this, titel, ordner, kasto::DateiStamm(text->text()) + ext, filter,
+                                                   u"*.*"_s, filterWahl);
         if (name.isEmpty())
             return;
-        ziel = kasto::mitTrenner(ordner) + name;
+        const QString gewaehlt = kasto::mitTrenner(ordner) + name;
+        ziel = nachSfx ? kasto::sfxZielName(gewaehlt, stubVonFilter(filterWahl)) : gewaehlt;
         if (QFileInfo::exists(ziel) && schreibgeschuetzt(ziel)) {
             kasto::ui::MsgBox(this,
                               u"Die ausgewählte Datei ist schreibgeschützt. Bitte eine neue Datei auswählen oder "
@@ -185,6 +210,12 @@ void frmSFX::umwandeln(Richtung richtung)
                               kasto::ui::Buttons::Ok, kasto::ui::Icon::Exclamation, u"Zusammenfügen-Nachricht"_s);
             continue;
         }
+        // The dialog asked about the name it returned, not about the one with the added extension.
+        if (ziel != gewaehlt && QFileInfo::exists(ziel)
+            && kasto::ui::MsgBox(this, u"Die Datei \"%1\" ist schon vorhanden. Ersetzen?"_s.arg(ziel),
+                                 kasto::ui::Buttons::YesNo, kasto::ui::Icon::Question)
+                   != kasto::ui::Answer::Yes)
+            continue;
         break;
     }
 

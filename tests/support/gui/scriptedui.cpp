@@ -15,6 +15,9 @@ ScriptedUi::ScriptedUi()
     });
     kasto::setPlattformDateiDialog([this](const kasto::DateiDialogAnfrage &a) {
         fileRequests.append(a);
+        const int wahl = filterAnswers.isEmpty() ? a.selectedFilter : filterAnswers.takeFirst();
+        if (a.filterWahl)
+            *a.filterWahl = wahl;
         return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
     });
     kasto::ui::setModalHandler([this](QDialog *d) {

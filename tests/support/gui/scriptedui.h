@@ -32,6 +32,8 @@ struct ScriptedUi {
 
     // File dialogs: full paths returned in order ("" = cancel); none left = cancel.
     QList<QString> fileAnswers;
+    // The filter pair (1-based) each file dialog is left on, in order; none left = the preselected one.
+    QList<int> filterAnswers;
     QList<kasto::DateiDialogAnfrage> fileRequests;
 
     // Modal windows: called with the dialog; returns its result. Default: reject.

@@ -74,6 +74,7 @@ struct ShrinkBericht {
     int breite = 9;        // the widest code written
     int leerungen = 0;     // partial clears
     int vorgriffe = 0;     // codes used while the decoder defines them
+    int waisen = 0;        // entries added to a prefix a clear had just freed
 };
 
 // `leerenNach` > 0: one partial clear after that many codes as well (beside those of a full table).
@@ -126,6 +127,7 @@ QByteArray shrink(const QByteArray &daten, int leerenNach = 0, ShrinkBericht *be
         }
         schreibe(code);
         if (vorher >= 0 && naechster < kCodes) {
+            b.waisen += frei(vorher);
             const int neu = naechster;
             eltern[size_t(neu)] = vorher;
             wert[size_t(neu)] = uchar(daten[pos]);
@@ -453,8 +455,8 @@ private:
 
         const QByteArray gross = text(400000, 2);
         roh = shrink(gross, 0, &sb);
-        QVERIFY(sb.leerungen >= 2 && sb.breite == 13);
-        QTest::newRow("shrink, full table cleared twice, 13-bit codes") << Fall{Shrink, 0, gross, roh};
+        QVERIFY(sb.leerungen >= 2 && sb.breite == 13 && sb.waisen > 0);
+        QTest::newRow("shrink, 13-bit codes, full table cleared, orphaned entries") << Fall{Shrink, 0, gross, roh};
 
         const QByteArray kurz = "aaaaaaaaaaaaaaaaaaaaaaaaab";
         QTest::newRow("shrink, runs of one byte") << Fall{Shrink, 0, kurz, shrink(kurz)};

@@ -135,8 +135,8 @@ v=$seeds/alte_verfahren
 mkdir -p "$v"
 baum6() { printf '\003\365\365\365\365'; } # 64 codes of 6 bits
 baum8() { printf '\017'; for _ in $(seq 16); do printf '\367'; done; } # 256 codes of 8 bits
-for f in 1 3; do { printf "\\00$f\\100\\000"; baum6; baum6; head -c 600 /dev/urandom; } > "$v/implode-$f"; done
-for f in 5 7; do { printf "\\00$f\\100\\000"; baum8; baum6; baum6; head -c 600 /dev/urandom; } > "$v/implode-$f"; done
+for f in 1 3; do { le "$f" 1; le 64 2; baum6; baum6; head -c 600 /dev/urandom; } > "$v/implode-$f"; done
+for f in 5 7; do { le "$f" 1; le 64 2; baum8; baum6; baum6; head -c 600 /dev/urandom; } > "$v/implode-$f"; done
 printf '\000\001\000\141\304\004\004\050\140\014' > "$v/shrink"
 
 declare -A seedvon=([zipformat]=archive [engine]=archive [stub]=archive [pfade]=pfade [alte_verfahren]=alte_verfahren)

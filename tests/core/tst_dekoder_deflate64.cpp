@@ -7,7 +7,6 @@
 #include "rohdaten.h"
 #include "testutil.h"
 
-#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>

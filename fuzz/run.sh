@@ -47,7 +47,7 @@ done
 # ---------------------------------------------------------------- seeds, made anew each run
 seeds=$build/seeds
 rm -rf "$seeds"
-mkdir -p "$seeds/archive" "$seeds/pfade" "$seeds/src/ordner/unter"
+mkdir -p "$seeds/archive" "$seeds/pfade" "$seeds/deflate64" "$seeds/src/ordner/unter"
 cli=$build/src/app/kasto-cli
 
 # Little-endian numbers as bytes, for the hand-made records.
@@ -118,6 +118,16 @@ n=$(od -An -tu2 -j $((len - 12)) -N2 "$s" | tr -d ' ')
   printf 'PK\005\006'; le 0 4; le 65535 2; le 65535 2; le 4294967295 4; le 4294967295 4; le 0 2
 } > "$a/zip64-ende.zip"
 
+# Raw Deflate64 streams (fuzz_deflate64.cpp): the first entry of 7-Zip's archive, behind one
+# byte that chooses the piece sizes.
+z=$a/7z-Deflate64.zip
+n=$(od -An -tu2 -j 26 -N2 "$z" | tr -d ' ')
+x=$(od -An -tu2 -j 28 -N2 "$z" | tr -d ' ')
+c=$(od -An -tu4 -j 18 -N4 "$z" | tr -d ' ')
+for stuecke in 0 1 7 47 255; do
+  { le "$stuecke" 1; tail -c +$((30 + n + x + 1)) "$z" | head -c "$c"; } > "$seeds/deflate64/text-$stuecke"
+done
+
 # Names, one per line after eight bytes of a number (fuzz_pfade.cpp).
 p=$seeds/pfade
 { le 3 8; printf 'film.avi._001\nfilm.avi._001\nfilm.avi._002\nfilm.avi._003\nfilm.txt._001'; } > "$p/reihe"
@@ -139,9 +149,9 @@ for f in 1 3; do { le "$f" 1; le 64 2; baum6; baum6; head -c 600 /dev/urandom; }
 for f in 5 7; do { le "$f" 1; le 64 2; baum8; baum6; baum6; head -c 600 /dev/urandom; } > "$v/implode-$f"; done
 printf '\000\001\000\141\304\004\004\050\140\014' > "$v/shrink"
 
-declare -A seedvon=([zipformat]=archive [engine]=archive [stub]=archive [pfade]=pfade [alte_verfahren]=alte_verfahren)
+declare -A seedvon=([zipformat]=archive [engine]=archive [stub]=archive [pfade]=pfade [alte_verfahren]=alte_verfahren [deflate64]=deflate64)
 declare -A dictvon=([zipformat]=zip.dict [engine]=zip.dict [stub]=zip.dict [pfade]=pfade.dict)
-declare -A laengevon=([zipformat]=65536 [engine]=65536 [stub]=65536 [pfade]=1024 [alte_verfahren]=16384)
+declare -A laengevon=([zipformat]=65536 [engine]=65536 [stub]=65536 [pfade]=1024 [alte_verfahren]=16384 [deflate64]=65536)
 # The stub prints a line per entry: kept out of the log.
 declare -A extravon=([stub]=-close_fd_mask=3)
 

@@ -1,4 +1,5 @@
 #include "cli.h"
+#include "cli_fortschritt.h"
 
 #include "core/common/pfad.h"
 #include "core/splitter/clscrc32.h"
@@ -50,6 +51,13 @@ Command splitCommand()
         auftrag.fragmentKB = kb;
         auftrag.batch = batch;
         auftrag.abbruch = abbruchHandler();
+        // Progress by fragments: the next one begins where the full ones before it end.
+        Fortschritt fortschritt(u"Teilen"_s);
+        qint64 laenge = 0;
+        auftrag.gestartet = [&laenge](qint64 l, int) { laenge = l; };
+        auftrag.vorFragment = [&](int k, int) {
+            fortschritt.stand(std::min(laenge, qint64(k - 1) * kb * 1024), laenge);
+        };
         const sp::SplitErgebnis e = sp::splitten(auftrag);
         if (e.status != sp::SplitStatus::Ok) {
             error(sp::meldung(e));
@@ -140,6 +148,12 @@ Command joinCommand()
         auftrag.eintraege = reihe;
         auftrag.ziel = QFileInfo(j.ziel).absoluteFilePath();
         auftrag.abbruch = abbruchHandler();
+        // Progress by fragments, counted in bytes from their sizes.
+        QList<qint64> vorher{0};
+        for (const QString &name : reihe)
+            vorher << vorher.last() + QFileInfo(QDir(auftrag.ordner).filePath(name)).size();
+        Fortschritt fortschritt(u"Zusammenfügen"_s);
+        auftrag.vorFragment = [&](int i) { fortschritt.stand(vorher.value(i), vorher.last()); };
         const sp::JoinErgebnis e = sp::verbinden(auftrag);
         if (e.status != sp::JoinStatus::Ok) {
             error(sp::meldung(e));

@@ -160,6 +160,9 @@ private slots:
         for (const char *datei : {"ordner/a.txt", "ordner/c.dat", "ordner/sub/b.txt", "x/y.txt", "x/a.txt"})
             QVERIFY(testutil::writeFile(pfad(u"baum/"_s + QLatin1String(datei)), datei));
         QVERIFY(QDir().mkpath(pfad(u"baum/ordner/leer"_s)));
+        // A file in fragments of 1 kB, for split and join.
+        QVERIFY(testutil::writeFile(pfad(u"teile/daten.bin"_s), bInhalt().repeated(8)));
+        QCOMPARE(cli({u"split"_s, pfad(u"teile/daten.bin"_s), u"--size"_s, u"1"_s}).code, 0);
     }
 
     void befehle_data()
@@ -349,7 +352,7 @@ private slots:
         QCOMPARE(gespeichert.join(u' '), namen);
     }
 
-    // On a terminal add, extract and test draw a progress line on stderr that makes way for every
+    // On a terminal add, extract, test, split and join draw a progress line on stderr that makes way for every
     // message: the terminal ends up showing what a pipe gets. --quiet and a pipe get no line.
     void fortschritt_data()
     {
@@ -360,6 +363,9 @@ private slots:
         QTest::newRow("test, damaged") << QStringList{u"test"_s, u"@/kaputt.zip"_s} << u"Prüfen"_s;
         QTest::newRow("add") << QStringList{u"add"_s, u"@/fs.zip"_s, u"@/baum/ordner"_s, u"--recurse"_s}
                              << u"Hinzufügen"_s;
+        QTest::newRow("split") << QStringList{u"split"_s, u"@/teile/daten.bin"_s, u"--size"_s, u"1"_s} << u"Teilen"_s;
+        QTest::newRow("join") << QStringList{u"join"_s, u"@/teile/daten.bin._001"_s, u"@/fs-ziel.bin"_s}
+                              << u"Zusammenfügen"_s;
     }
     void fortschritt()
     {
@@ -369,6 +375,7 @@ private slots:
             a.replace(u"@"_s, m_tmp.path());
         const auto frisch = [&] {
             QFile::remove(pfad(u"fs.zip"_s));
+            QFile::remove(pfad(u"fs-ziel.bin"_s));
             QDir(pfad(u"fs-ziel"_s)).removeRecursively();
         };
         frisch();

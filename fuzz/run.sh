@@ -118,6 +118,25 @@ n=$(od -An -tu2 -j $((len - 12)) -N2 "$s" | tr -d ' ')
   printf 'PK\005\006'; le 0 4; le 65535 2; le 65535 2; le 4294967295 4; le 4294967295 4; le 0 2
 } > "$a/zip64-ende.zip"
 
+# Raw streams for the decoders (fuzz_dekoder.cpp): a byte choosing the method (its index there;
+# 140 more give pieces of 2261 bytes), the flags, the declared size in three bytes, the data. From
+# 7-Zip's archives the first entry's, which 7-Zip gives sizes in the local header.
+d=$seeds/dekoder
+mkdir -p "$d"
+dekoder_seed() { # ZIP INDEX TARGET
+  local z=$1 f c s n m
+  f=$(od -An -tu2 -j 6 -N2 "$z" | tr -d ' ')
+  c=$(od -An -tu4 -j 18 -N4 "$z" | tr -d ' ')
+  s=$(od -An -tu4 -j 22 -N4 "$z" | tr -d ' ')
+  n=$(od -An -tu2 -j 26 -N2 "$z" | tr -d ' ')
+  m=$(od -An -tu2 -j 28 -N2 "$z" | tr -d ' ')
+  { le $((140 + $2)) 1; le "$f" 2; le $((s & 0xFFFFFF)) 3; tail -c +$((31 + n + m)) "$z" | head -c "$c"; } > "$3"
+}
+for m in Deflate64:2 LZMA:3 PPMd:6; do dekoder_seed "$a/7z-${m%%:*}.zip" "${m##*:}" "$d/${m%%:*}"; done
+t=$seeds/src/text.txt
+{ le 144 1; le 0 2; le "$(stat -c %s "$t")" 3; zstd -q -c "$t"; } > "$d/zstd"
+{ le 145 1; le 0 2; le "$(stat -c %s "$t")" 3; xz -c "$t"; } > "$d/xz"
+
 # Names, one per line after eight bytes of a number (fuzz_pfade.cpp).
 p=$seeds/pfade
 { le 3 8; printf 'film.avi._001\nfilm.avi._001\nfilm.avi._002\nfilm.avi._003\nfilm.txt._001'; } > "$p/reihe"
@@ -128,9 +147,9 @@ p=$seeds/pfade
 { le 1 8; printf 'bild[1].png\nbild[1].png'; } > "$p/klammern"
 { le 42 8; printf '1.234.567,5\n'; } > "$p/zahl"
 
-declare -A seedvon=([zipformat]=archive [engine]=archive [stub]=archive [pfade]=pfade)
+declare -A seedvon=([zipformat]=archive [engine]=archive [stub]=archive [pfade]=pfade [dekoder]=dekoder)
 declare -A dictvon=([zipformat]=zip.dict [engine]=zip.dict [stub]=zip.dict [pfade]=pfade.dict)
-declare -A laengevon=([zipformat]=65536 [engine]=65536 [stub]=65536 [pfade]=1024)
+declare -A laengevon=([zipformat]=65536 [engine]=65536 [stub]=65536 [pfade]=1024 [dekoder]=65536)
 # The stub prints a line per entry: kept out of the log.
 declare -A extravon=([stub]=-close_fd_mask=3)
 

@@ -326,7 +326,7 @@ private slots:
             << QStringList{u"sfx"_s, u"zufall.bin"_s, u"neu.exe"_s} << 1 << QString()
             << u"\"zufall.bin\" kann nicht als ZIP-Archiv gelesen werden (kein ZIP-Archiv)."_s << QString();
         QTest::newRow("one argument") << QStringList{u"sfx"_s, u"daten.zip"_s} << 2 << QString()
-                                      << u"Aufruf: kasto-cli sfx ZIP ZIEL"_s << QString();
+                                      << u"Aufruf: kasto-cli sfx [--force] ZIP ZIEL"_s << QString();
     }
 
     void commandLine()

@@ -362,6 +362,42 @@ private slots:
         QCOMPARE(baum(ziel), erwartet);
     }
 
+    // Progress within a decoded entry, and a stop at each question: the entries finished stay,
+    // nothing is left of the one begun.
+    void abbruch()
+    {
+        ENGINE_BRAUCHT(u"7zz"_s);
+        const QString zip = siebenZip({u"-mm=LZMA"_s});
+        QVERIFY(!zip.isEmpty());
+        UnzipComponent u;
+        u.setZipFile(zip);
+        int gefragt = 0;
+        int stopBei = 0; // 0: never
+        u.abbruch = [&] { return ++gefragt == stopBei; };
+        const qint64 mix = m_dateien.value(u"ordner/mix.bin"_s).size();
+        // Progress reported inside ordner/mix.bin (only the empty leer.txt comes before it).
+        bool mitten = false;
+        connect(&u, &UnzipComponent::Progress, this, [&](qint64 aktuell, qint64, const QString &name) {
+            mitten = mitten || (name == u"ordner/mix.bin"_s && aktuell > 0 && aktuell < mix);
+        });
+        u.setTargetFolder(neuerPfad(u"-ganz"_s));
+        QVERIFY(u.ExtractAll());
+        QVERIFY(mitten);
+        const int fragen = gefragt;
+        for (stopBei = 1; stopBei <= fragen; ++stopBei) {
+            gefragt = 0;
+            const QString ziel = neuerPfad(u"-halt"_s);
+            u.setTargetFolder(ziel);
+            QVERIFY(!u.ExtractAll());
+            QCOMPARE(u.ergebnis().grund, Grund::Abgebrochen);
+            const auto da = baum(ziel);
+            for (auto it = da.cbegin(); it != da.cend(); ++it) {
+                if (!it.key().endsWith(u'/'))
+                    QCOMPARE(it.value(), m_dateien.value(it.key()));
+            }
+        }
+    }
+
     // Adding to an archive and removing from it copy the LZMA entries unchanged; what is added
     // is deflated (or stored), which every reader opens.
     void schreibenBehaeltVerfahren()

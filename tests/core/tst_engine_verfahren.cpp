@@ -4,11 +4,14 @@
 // no file. Writing keeps such entries as they are.
 #include "tst_engine_hilfe.h"
 
+#include "core/engine/dekoder.h"
 #include "rohzip.h"
 
 #include <QTemporaryDir>
 
 #include <array>
+#include <cstring>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 using namespace enginetest;
@@ -103,12 +106,21 @@ QMap<QString, QPair<qint64, qint64>> siebenListe(const QString &zip, const QByte
     return liste;
 }
 
-UnzipComponent *mitPasswort(UnzipComponent &u, const QByteArray &passwort)
+// The first of the peers that make and judge the archives here that is missing; "" when all are there.
+QString fehlenderPeer()
+{
+    for (const QString &prog : {u"7zz"_s, u"xz"_s, u"zstd"_s}) {
+        if (!testutil::haveProgram(prog))
+            return prog;
+    }
+    return {};
+}
+
+void mitPasswort(UnzipComponent &u, const QByteArray &passwort)
 {
     u.passwortFrage = [passwort](const kasto::engine::LesePasswortFrage &) {
         return kasto::engine::LesePasswortAntwort{false, QString::fromUtf8(passwort)};
     };
-    return &u;
 }
 
 } // namespace
@@ -178,10 +190,8 @@ private slots:
     {
         QTest::addColumn<QString>("zip");
         QTest::addColumn<QByteArray>("passwort");
-        for (const char *prog : {"7zz", "xz", "zstd"}) {
-            if (!testutil::haveProgram(QString::fromLatin1(prog)))
-                QSKIP(qPrintable(u"peer program %1 is not installed"_s.arg(QString::fromLatin1(prog))));
-        }
+        if (const QString fehlt = fehlenderPeer(); !fehlt.isEmpty())
+            QSKIP(qPrintable(u"peer program %1 is not installed"_s.arg(fehlt)));
         QTest::newRow("7zz LZMA (end marker)") << siebenZip({u"-mm=LZMA"_s}) << QByteArray();
         QTest::newRow("7zz LZMA without end marker") << siebenZip({u"-mm=LZMA:eos=off"_s}) << QByteArray();
         QTest::newRow("7zz LZMA, large dictionary") << siebenZip({u"-mm=LZMA"_s, u"-mx=9"_s}) << QByteArray();
@@ -238,10 +248,8 @@ private slots:
     {
         QTest::addColumn<QString>("zip");
         QTest::addColumn<QList<Grund>>("gruende"); // any of them
-        for (const char *prog : {"7zz", "xz", "zstd"}) {
-            if (!testutil::haveProgram(QString::fromLatin1(prog)))
-                QSKIP(qPrintable(u"peer program %1 is not installed"_s.arg(QString::fromLatin1(prog))));
-        }
+        if (const QString fehlt = fehlenderPeer(); !fehlt.isEmpty())
+            QSKIP(qPrintable(u"peer program %1 is not installed"_s.arg(fehlt)));
         const QByteArray text = m_dateien.value(u"text.txt"_s);
         const Roh eos = rohdaten(siebenZip({u"-mm=LZMA"_s}), "text.txt");
         const Roh ohne = rohdaten(siebenZip({u"-mm=LZMA:eos=off"_s}), "text.txt");
@@ -318,6 +326,69 @@ private slots:
             QVERIFY2(probleme.first().text.startsWith(u"Fehler bei text.txt: "_s), qPrintable(probleme.first().text));
             QCOMPARE(baum(ziel), (QMap<QString, QByteArray>{}));
         }
+    }
+
+    // The decoders themselves, fed and read in pieces of every size: one byte of raw data at a
+    // time, one byte of output at a time, and across the boundary of two xz streams or zstd frames.
+    void stueckweise_data()
+    {
+        QTest::addColumn<int>("methode");
+        QTest::addColumn<int>("flags");
+        QTest::addColumn<QByteArray>("roh");
+        QTest::addColumn<int>("rohStueck");
+        QTest::addColumn<int>("ausStueck");
+        if (const QString fehlt = fehlenderPeer(); !fehlt.isEmpty())
+            QSKIP(qPrintable(u"peer program %1 is not installed"_s.arg(fehlt)));
+        const QByteArray text = m_dateien.value(u"text.txt"_s);
+        const QByteArray haelfte1 = text.left(text.size() / 2);
+        const QByteArray haelfte2 = text.mid(text.size() / 2);
+        const Roh eos = rohdaten(siebenZip({u"-mm=LZMA"_s}), "text.txt");
+        const Roh ohne = rohdaten(siebenZip({u"-mm=LZMA:eos=off"_s}), "text.txt");
+        const QByteArray xz = werkzeug(m_tmp.path(), u"xz"_s, {u"-c"_s}, haelfte1)
+                              + werkzeug(m_tmp.path(), u"xz"_s, {u"-c"_s}, haelfte2);
+        const QByteArray zstd = werkzeug(m_tmp.path(), u"zstd"_s, {u"-q"_s, u"-c"_s}, haelfte1)
+                                + werkzeug(m_tmp.path(), u"zstd"_s, {u"-q"_s, u"-c"_s}, haelfte2);
+        const QList<std::tuple<const char *, int, int, QByteArray>> stroeme{
+            {"LZMA", 14, eos.flags, eos.daten},
+            {"LZMA without end marker", 14, ohne.flags, ohne.daten},
+            {"xz, two streams", 95, 0, xz},
+            {"zstd, two frames", 93, 0, zstd}};
+        for (const auto &[name, methode, flags, roh] : stroeme) {
+            for (const auto &[rohStueck, ausStueck] : {std::pair{1, 1}, {1, 65536}, {4096, 7}, {65536, 262144}})
+                QTest::addRow("%s, raw %d, out %d", name, rohStueck, ausStueck)
+                    << methode << flags << roh << rohStueck << ausStueck;
+        }
+    }
+    void stueckweise()
+    {
+        QFETCH(int, methode);
+        QFETCH(int, flags);
+        QFETCH(QByteArray, roh);
+        QFETCH(int, rohStueck);
+        QFETCH(int, ausStueck);
+        const QByteArray text = m_dateien.value(u"text.txt"_s);
+        kasto::engine::Eintragsangaben angaben;
+        angaben.methode = quint16(methode);
+        angaben.flags = quint16(flags);
+        angaben.groesse = quint64(text.size());
+        angaben.gepackt = quint64(roh.size());
+        qsizetype gelesen = 0;
+        const auto dekoder = kasto::engine::dekoderFuer(angaben, [&](char *puffer, size_t max) -> int64_t {
+            const qsizetype n = std::min({qsizetype(max), qsizetype(rohStueck), roh.size() - gelesen});
+            std::memcpy(puffer, roh.constData() + gelesen, size_t(n));
+            gelesen += n;
+            return n;
+        });
+        QVERIFY(dekoder);
+        QByteArray aus;
+        QByteArray stueck(ausStueck, Qt::Uninitialized);
+        int64_t n = 0;
+        while (aus.size() <= text.size() && (n = dekoder->lies(stueck.data(), size_t(ausStueck))) > 0)
+            aus.append(stueck.constData(), qsizetype(n));
+        QCOMPARE(n, int64_t(0));
+        QCOMPARE(dekoder->fehler(), kasto::engine::Dekoder::Fehler::Keiner);
+        QCOMPARE(aus, text);
+        QCOMPARE(dekoder->lies(stueck.data(), size_t(ausStueck)), int64_t(0));
     }
 
     // AES: libzip decrypts, the decoder decodes; the authentication code finds damage.

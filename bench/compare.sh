@@ -10,6 +10,7 @@
 #   viele    an archive of 100 000 small entries (Python's zipfile, fixed dates)
 #   klein    a tree of 20 000 small files and its archive (zip -r), for the window rows
 #   gross    an archive with one entry of 4 GiB + 64 MiB of zeros (Python's zipfile, ZIP64)
+#   lzma     the first quarter of big packed with LZMA by 7zz (-mx=1)
 # Every result is checked (archives pass unzip -t and 7zz t, extractions and joins compare equal,
 # CRCs agree with 7zz h); a failed check names its row and ends the script with exit code 1.
 # Needs hyperfine, zip, unzip, 7zz, bsdtar, GNU time, python3, cmake, ninja
@@ -303,6 +304,18 @@ done
 zeile "extract one $gross_mib MiB entry" gross 0.8
 rss "big entry" "$cli" extract gross.zip g --no-ratio-limit
 rm -f g/gross.bin
+
+# --- A method libzip cannot read: a quarter of big.bin packed by 7-Zip with LZMA (at its fastest
+# level: packing is not measured here). Info-ZIP unzip reads no LZMA; the target is 7zz x.
+head -c $(((big_mib / 4) << 20)) big.bin > lzma.bin
+7zz a -bso0 -bsp0 -tzip -mm=LZMA -mx=1 lzma.zip lzma.bin
+mkdir x-lzma
+hf lzma 1 $runs -n kasto --prepare "./frisch.sh x-lzma" "$cli extract lzma.zip x-lzma/cur" \
+  -n "7zz x" --prepare "./frisch.sh x-lzma" "7zz x -y -ox-lzma/cur lzma.zip"
+zeile "extract LZMA $((big_mib / 4)) MiB" lzma 1.5
+rss "LZMA extract" "$cli" extract lzma.zip x-lzma/rss
+cmp -s lzma.bin x-lzma/rss/lzma.bin || fehler "LZMA extract" "lzma.bin weicht ab"
+rm -rf x-lzma lzma.bin
 
 # --- 100 000 small entries.
 hf viele-list 1 $runs -n kasto "$cli list viele.zip" -n "unzip -l" "unzip -l viele.zip" -n "7zz l" "7zz l viele.zip" \

@@ -128,6 +128,25 @@ for stuecke in 0 1 7 47 255; do
   { le "$stuecke" 1; tail -c +$((30 + n + x + 1)) "$z" | head -c "$c"; } > "$seeds/deflate64/text-$stuecke"
 done
 
+# Raw streams for the decoders (fuzz_dekoder.cpp): a byte choosing the method (its index there;
+# 140 more give pieces of 2261 bytes), the flags, the declared size in three bytes, the data. From
+# 7-Zip's archives the first entry's, which 7-Zip gives sizes in the local header.
+d=$seeds/dekoder
+mkdir -p "$d"
+dekoder_seed() { # ZIP INDEX TARGET
+  local z=$1 f c s n m
+  f=$(od -An -tu2 -j 6 -N2 "$z" | tr -d ' ')
+  c=$(od -An -tu4 -j 18 -N4 "$z" | tr -d ' ')
+  s=$(od -An -tu4 -j 22 -N4 "$z" | tr -d ' ')
+  n=$(od -An -tu2 -j 26 -N2 "$z" | tr -d ' ')
+  m=$(od -An -tu2 -j 28 -N2 "$z" | tr -d ' ')
+  { le $((140 + $2)) 1; le "$f" 2; le $((s & 0xFFFFFF)) 3; tail -c +$((31 + n + m)) "$z" | head -c "$c"; } > "$3"
+}
+for m in Deflate64:2 LZMA:3 PPMd:6; do dekoder_seed "$a/7z-${m%%:*}.zip" "${m##*:}" "$d/${m%%:*}"; done
+t=$seeds/src/text.txt
+{ le 144 1; le 0 2; le "$(stat -c %s "$t")" 3; zstd -q -c "$t"; } > "$d/zstd"
+{ le 145 1; le 0 2; le "$(stat -c %s "$t")" 3; xz -c "$t"; } > "$d/xz"
+
 # Names, one per line after eight bytes of a number (fuzz_pfade.cpp).
 p=$seeds/pfade
 { le 3 8; printf 'film.avi._001\nfilm.avi._001\nfilm.avi._002\nfilm.avi._003\nfilm.txt._001'; } > "$p/reihe"
@@ -138,20 +157,9 @@ p=$seeds/pfade
 { le 1 8; printf 'bild[1].png\nbild[1].png'; } > "$p/klammern"
 { le 42 8; printf '1.234.567,5\n'; } > "$p/zahl"
 
-# Raw Shrink and Implode data (fuzz_alte_verfahren.cpp): a byte for method and flags, two for the
-# declared size. Implode with complete trees, after which any bits decode; Shrink as the 9-bit
-# codes of "a", "b", "ab", a partial clear and "c".
-v=$seeds/alte_verfahren
-mkdir -p "$v"
-baum6() { printf '\003\365\365\365\365'; } # 64 codes of 6 bits
-baum8() { printf '\017'; for _ in $(seq 16); do printf '\367'; done; } # 256 codes of 8 bits
-for f in 1 3; do { le "$f" 1; le 64 2; baum6; baum6; head -c 600 /dev/urandom; } > "$v/implode-$f"; done
-for f in 5 7; do { le "$f" 1; le 64 2; baum8; baum6; baum6; head -c 600 /dev/urandom; } > "$v/implode-$f"; done
-printf '\000\001\000\141\304\004\004\050\140\014' > "$v/shrink"
-
-declare -A seedvon=([zipformat]=archive [engine]=archive [stub]=archive [pfade]=pfade [alte_verfahren]=alte_verfahren [deflate64]=deflate64)
+declare -A seedvon=([zipformat]=archive [engine]=archive [stub]=archive [pfade]=pfade [alte_verfahren]=alte_verfahren [deflate64]=deflate64 [dekoder]=dekoder)
 declare -A dictvon=([zipformat]=zip.dict [engine]=zip.dict [stub]=zip.dict [pfade]=pfade.dict)
-declare -A laengevon=([zipformat]=65536 [engine]=65536 [stub]=65536 [pfade]=1024 [alte_verfahren]=16384 [deflate64]=65536)
+declare -A laengevon=([zipformat]=65536 [engine]=65536 [stub]=65536 [pfade]=1024 [alte_verfahren]=16384 [deflate64]=65536 [dekoder]=65536)
 # The stub prints a line per entry: kept out of the log.
 declare -A extravon=([stub]=-close_fd_mask=3)
 

@@ -16,9 +16,9 @@ as_root() { if command -v sudo >/dev/null; then echo "sudo $*"; else echo "su -c
 
 packages=(build-essential cmake ninja-build pkg-config
           qt6-base-dev qt6-svg-dev qt6-translations-l10n libzip-dev zlib1g-dev nettle-dev
-          libdeflate-dev libisal-dev
+          libdeflate-dev libisal-dev liblzma-dev libzstd-dev
           g++-mingw-w64-x86-64 libz-mingw-w64-dev
-          zip unzip 7zip)
+          zip unzip 7zip xz-utils zstd)
 do_build=1
 for arg in "$@"; do
   case "$arg" in

@@ -494,7 +494,7 @@ Ausgang datenFinden(Lesung &l)
     if (l.pos > a.groesse || l.laenge > a.groesse - l.pos)
         return Ausgang::UeberDateiende;
     const uint16_t methode = e.datenMethode();
-    return methode == 0 || methode == 8 ? Ausgang::Ok : Ausgang::MethodeUnbekannt;
+    return zf::stubEntpackt(methode) ? Ausgang::Ok : Ausgang::MethodeUnbekannt;
 }
 
 // WinZip AES: salt and password check value in front of the data, the authentication code behind.

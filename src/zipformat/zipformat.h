@@ -51,6 +51,15 @@ enum class Fehler : uint8_t {
     BereichFalsch, // the span does not fit the file: longer than it, or too short to read ZIP64
 };
 
+// ---------------------------------------------------------------- compression methods
+
+// The methods the self-extractor unpacks (behind any encryption): stored and deflated data.
+// Converting an archive with entries of other methods warns first.
+constexpr bool stubEntpackt(uint16_t methode)
+{
+    return methode == 0 || methode == 8;
+}
+
 // ---------------------------------------------------------------- End of Central Directory
 
 // How many bytes from the end of a file endeFinden needs: the record with the longest comment,

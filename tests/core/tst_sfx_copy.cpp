@@ -364,7 +364,7 @@ private slots:
             << QStringList{u"sfx"_s, u"zufall.bin"_s, u"neu.exe"_s} << 1 << QString()
             << u"\"zufall.bin\" kann nicht als ZIP-Archiv gelesen werden (kein ZIP-Archiv)."_s << QString();
         QTest::newRow("one argument") << QStringList{u"sfx"_s, u"daten.zip"_s} << 2 << QString()
-                                      << u"Aufruf: kasto-cli sfx [--windows|--linux] ZIP ZIEL"_s << QString();
+                                      << u"Aufruf: kasto-cli sfx [--force] [--windows|--linux] ZIP ZIEL"_s << QString();
         QTest::newRow("sfx --linux") << QStringList{u"sfx"_s, u"--linux"_s, u"daten.zip"_s, u"neu"_s} << 0
                                      << u"SFX-Archiv erstellen: 100 %"_s << QString() << u"neu.run"_s;
         QTest::newRow("sfx --windows") << QStringList{u"sfx"_s, u"daten.zip"_s, u"neu"_s, u"--windows"_s} << 0

@@ -401,6 +401,39 @@ private slots:
         QCOMPARE(testutil::readFile(dort.filePath(u"a.exe"_s)), stub(u"a.exe"_s) + richtig);
     }
 
+    // Entries the stub cannot unpack are named first; only "Ja" converts.
+    void warnsOfMethodsTheStubLacks_data()
+    {
+        QTest::addColumn<bool>("ja");
+        QTest::newRow("Ja: converted") << true;
+        QTest::newRow("Nein: nothing asked further, nothing written") << false;
+    }
+
+    void warnsOfMethodsTheStubLacks()
+    {
+        QFETCH(bool, ja);
+        QTemporaryDir dir;
+        const QString zip = dir.filePath(u"gemischt.zip"_s);
+        const QString sfx = dir.filePath(u"gemischt.exe"_s);
+        testutil::RohEintrag lzma = testutil::gespeichert("tief/lzma.txt", "als LZMA ausgegeben");
+        lzma.methode = 14;
+        const QByteArray daten = testutil::rohesZip({testutil::gespeichert("gespeichert.txt", "gespeichert"), lzma});
+        QVERIFY(testutil::writeFile(zip, daten));
+        ScriptedUi ui;
+        ui.boxAnswers = {ja ? kasto::ui::Answer::Yes : kasto::ui::Answer::No};
+        ui.fileAnswers = {sfx};
+        frmSFX *w = frmSFX::zeigen(m_haupt);
+        w->txtAppendix->setText(zip);
+        QTest::mouseClick(w->Command1, Qt::LeftButton);
+
+        QCOMPARE(ui.boxes.size(), 1);
+        QCOMPARE(ui.boxes[0].buttons, kasto::ui::Buttons::YesNo);
+        QVERIFY2(ui.boxes[0].text.contains(u"\ntief/lzma.txt (LZMA)\n"_s), qPrintable(ui.boxes[0].text));
+        QVERIFY2(!ui.boxes[0].text.contains(u"gespeichert.txt"_s), qPrintable(ui.boxes[0].text));
+        QCOMPARE(ui.fileRequests.size(), ja ? 1 : 0);
+        QCOMPARE(testutil::readFile(sfx), ja ? stub(sfx) + daten : QByteArray());
+    }
+
 private:
     frmUnzip *m_haupt = nullptr;
 };

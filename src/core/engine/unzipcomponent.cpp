@@ -3,6 +3,7 @@
 #include "core/common/systemfehler.h"
 #include "core/common/zieldatei.h"
 #include "core/common/zwischenhalt.h"
+#include "core/engine/dekoder.h"
 #include "core/engine/inflieren.h"
 #include "core/engine/linkziel.h"
 #include "core/engine/statustexte.h"
@@ -93,8 +94,9 @@ QStringList fehlendeOrdner(const QString &root, const QString &ordner)
     return fehlen;
 }
 
-// Opens an archive for reading; on failure the handle is empty and `fehler` says why.
-ZipHandle oeffne(const QString &zipFile, qint64 *vorspann, Ergebnis *fehler)
+// Opens an archive for reading; on failure the handle is empty and `fehler` says why. `flags`:
+// see verzeichnisPruefen.
+ZipHandle oeffne(const QString &zipFile, qint64 *vorspann, Ergebnis *fehler, std::vector<uint16_t> *flags = nullptr)
 {
     if (zipFile.isEmpty()) {
         fehler->scheitert(Grund::KeinArchivName, texte::keinArchivName());
@@ -106,12 +108,22 @@ ZipHandle oeffne(const QString &zipFile, qint64 *vorspann, Ergebnis *fehler)
         fehler->scheitert(grundVonZip(code), texte::archivFehler(zipFile, grund(code)), code);
         return za;
     }
-    const QString befund = verzeichnisPruefen(zipFile, *vorspann, za.get());
+    const QString befund = verzeichnisPruefen(zipFile, *vorspann, za.get(), flags);
     if (!befund.isEmpty()) {
         fehler->scheitert(Grund::Beschaedigt, texte::archivFehler(zipFile, befund));
         return {};
     }
     return za;
+}
+
+// A method libzip cannot read but a decoder of ours can.
+bool eigenerDekoder(const zip_stat_t &st)
+{
+    if (!(st.valid & ZIP_STAT_COMP_METHOD) || zip_compression_method_supported(st.comp_method, 0))
+        return false;
+    Eintragsangaben angaben;
+    angaben.methode = st.comp_method;
+    return dekoderFuer(angaben, [](char *, size_t) -> int64_t { return -1; }) != nullptr;
 }
 
 // The chosen entries in archive order, and their bytes together.
@@ -184,6 +196,7 @@ struct Eintrag {
     QString ziel; // file or folder written; "" when testing
     qint64 size = 0;    // declared
     qint64 gepackt = 0; // declared
+    quint16 flags = 0;  // general purpose bits
     bool verschluesselt = false;
     Art art = Art::Datei;
     bool ordner = false;
@@ -349,7 +362,8 @@ private:
 class UnzipComponent::Lauf
 {
 public:
-    Lauf(UnzipComponent &u, zip_t *za, const QString &root, qint64 total, bool parallel);
+    Lauf(UnzipComponent &u, zip_t *za, const std::vector<uint16_t> &flags, const QString &root, qint64 total,
+         bool parallel);
     ~Lauf();
     // One entry. False when the user stopped the run, before the entry or inside it. Entries
     // that need no question may still be at work when it returns: abschliessen() waits.
@@ -393,9 +407,11 @@ private:
     EintragErgebnis machLink(const Eintrag &e, const QByteArray &text);
     EintragErgebnis lies(const Eintrag &e);
     bool ganzGelesen(const Eintrag &e);
+    kasto::KopierErgebnis gibGanzAus(const Eintrag &e, ZielDatei *out);
     enum class Strom { Gut, Abgebrochen, Anders };
     bool stromFaehig(const Eintrag &e) const;
     Strom strome(const Eintrag &e, ZielDatei *out);
+    int dekodiere(const Eintrag &e, ZielDatei *out, kasto::KopierErgebnis *k);
     kasto::KopierAuftrag auftrag(const Eintrag &e);
     int kopiere(const Eintrag &e, zip_file_t *zf, ZielDatei *out, kasto::KopierErgebnis *k);
     int pruefeCode(const Eintrag &e, int code, qint64 gelesen);
@@ -410,6 +426,7 @@ private:
 
     UnzipComponent &m_u;
     zip_t *m_za;
+    const std::vector<uint16_t> &m_flags; // of each entry, by index
     const QString m_root;
     const bool m_test;
     const qint64 m_total;
@@ -447,9 +464,11 @@ private:
     std::vector<char> m_helferPuffer;
 };
 
-UnzipComponent::Lauf::Lauf(UnzipComponent &u, zip_t *za, const QString &root, qint64 total, bool parallel)
+UnzipComponent::Lauf::Lauf(UnzipComponent &u, zip_t *za, const std::vector<uint16_t> &flags, const QString &root,
+                           qint64 total, bool parallel)
     : m_u(u)
     , m_za(za)
+    , m_flags(flags)
     , m_root(root)
     , m_test(u.m_testOnly)
     , m_total(total)
@@ -696,6 +715,7 @@ Eintrag UnzipComponent::Lauf::beschreibe(zip_uint64_t index) const
     zip_stat_index(m_za, index, 0, &e.st);
     e.size = (e.st.valid & ZIP_STAT_SIZE) ? begrenzt(e.st.size) : 0;
     e.gepackt = (e.st.valid & ZIP_STAT_COMP_SIZE) ? begrenzt(e.st.comp_size) : 0;
+    e.flags = index < m_flags.size() ? m_flags[index] : 0;
     e.verschluesselt = (e.st.valid & ZIP_STAT_ENCRYPTION_METHOD) && e.st.encryption_method != ZIP_EM_NONE;
     e.art = eintragArt(m_za, index);
     e.ordner = e.art == Art::Ordner;
@@ -921,13 +941,14 @@ EintragErgebnis UnzipComponent::Lauf::lies(const Eintrag &e)
     // libzip (1.9) would answer the same, but leak the layers it had built for the entry.
     if (e.verschluesselt && !zip_encryption_method_supported(e.st.encryption_method, 0))
         return lesefehler(e, grundVonZip(ZIP_ER_ENCRNOTSUPP), grund(ZIP_ER_ENCRNOTSUPP), ZIP_ER_ENCRNOTSUPP);
-    const bool ganz = ganzGelesen(e);
-    const bool strom = !ganz && stromFaehig(e);
-    zip_file_t *zf = ganz || strom       ? nullptr
-                     : e.verschluesselt ? zip_fopen_index_encrypted(m_za, e.index, 0, m_passwort.constData())
-                                        : zip_fopen_index(m_za, e.index, 0);
+    const bool eigen = eigenerDekoder(e.st);
+    const bool ganz = !eigen && ganzGelesen(e);
+    const bool strom = !eigen && !ganz && stromFaehig(e);
+    zip_file_t *zf = eigen || ganz || strom ? nullptr
+                     : e.verschluesselt    ? zip_fopen_index_encrypted(m_za, e.index, 0, m_passwort.constData())
+                                           : zip_fopen_index(m_za, e.index, 0);
     ZielDatei out(e.ziel);
-    if ((ganz || strom || zf) && !m_test && !out.open()) {
+    if ((eigen || ganz || strom || zf) && !m_test && !out.open()) {
         if (zf)
             zip_fclose(zf);
         return fehler(e, Grund::Schreiben, texte::zielFehler(e.ziel, out.errorString()));
@@ -935,18 +956,10 @@ EintragErgebnis UnzipComponent::Lauf::lies(const Eintrag &e)
     kasto::KopierErgebnis k;
     m_zuLang = false;
     int code = ZIP_ER_OK;
-    if (ganz) {
-        // Checked already: written (or, testing, passed over) in the blocks the stream would take.
-        qint64 ab = 0;
-        const kasto::Lesen ausPuffer = [this, &ab](char *ziel, qint64 laenge) {
-            const qint64 n = qMin(laenge, qint64(m_entpackt.size()) - ab);
-            std::memcpy(ziel, m_entpackt.data() + ab, size_t(n));
-            ab += n;
-            return n;
-        };
-        k = kasto::kopieren(m_test ? kasto::Lesen([&ab](char *, qint64 laenge) { ab += laenge; return laenge; })
-                                   : ausPuffer,
-                            m_test ? kasto::Schreiben() : kasto::schreiberIn(out), auftrag(e));
+    if (eigen) {
+        code = dekodiere(e, m_test ? nullptr : &out, &k);
+    } else if (ganz) {
+        k = gibGanzAus(e, m_test ? nullptr : &out);
     } else {
         const Strom s = strom ? strome(e, m_test ? nullptr : &out) : Strom::Anders;
         if (s == Strom::Gut) {
@@ -1105,6 +1118,78 @@ UnzipComponent::Lauf::Strom UnzipComponent::Lauf::strome(const Eintrag &e, ZielD
     return ergebnis;
 }
 
+// An entry of a method libzip cannot read: its raw data (decrypted, if need be) from libzip,
+// decoded here with the same checks libzip makes for its own methods. Its verdict as a libzip
+// code: ZIP_ER_ZLIB for damaged data, ZIP_ER_CRC for a wrong CRC, ZIP_ER_MEMORY for a stream
+// that asks for more memory than anyone may take.
+int UnzipComponent::Lauf::dekodiere(const Eintrag &e, ZielDatei *out, kasto::KopierErgebnis *k)
+{
+    zip_file_t *zf = e.verschluesselt
+                         ? zip_fopen_index_encrypted(m_za, e.index, ZIP_FL_COMPRESSED, m_passwort.constData())
+                         : zip_fopen_index(m_za, e.index, ZIP_FL_COMPRESSED);
+    if (!zf)
+        return zip_error_code_zip(zip_get_error(m_za));
+    int rohFehler = ZIP_ER_OK;
+    const RohLeser roh = [zf, &rohFehler](char *puffer, size_t max) -> int64_t {
+        const zip_int64_t r = zip_fread(zf, puffer, max);
+        if (r < 0)
+            rohFehler = zip_error_code_zip(zip_file_get_error(zf));
+        return r;
+    };
+    Eintragsangaben angaben;
+    angaben.methode = e.st.comp_method;
+    angaben.flags = e.flags;
+    angaben.groesse = quint64(e.size);
+    angaben.gepackt = quint64(e.gepackt);
+    const std::unique_ptr<Dekoder> dekoder = dekoderFuer(angaben, roh);
+    if (!dekoder) {
+        zip_fclose(zf);
+        return ZIP_ER_COMPNOTSUPP;
+    }
+    uint32_t crc = 0;
+    const kasto::Lesen lesen = [&dekoder, &crc](char *ziel, qint64 laenge) -> qint64 {
+        const int64_t n = dekoder->lies(ziel, size_t(laenge));
+        if (n > 0)
+            crc = crc32Weiter(crc, ziel, size_t(n));
+        return n;
+    };
+    *k = kasto::kopieren(lesen, out ? kasto::schreiberIn(*out) : kasto::Schreiben(), auftrag(e));
+    if (k->status == kasto::KopierStatus::Ok) {
+        // One byte more: past the declared size there must be nothing (but an end check may fail).
+        char mehr = 0;
+        m_zuLang = lesen(&mehr, 1) > 0;
+    }
+    const Dekoder::Fehler fehler = dekoder->fehler();
+    if (k->status == kasto::KopierStatus::Abgebrochen) {
+        zip_fclose(zf);
+        return ZIP_ER_OK;
+    }
+    if (fehler == Dekoder::Fehler::Lesefehler) {
+        zip_fclose(zf);
+        return rohFehler != ZIP_ER_OK ? rohFehler : ZIP_ER_READ;
+    }
+    // The raw data to their end, also after damage: there the decryption checks AES's
+    // authentication code, which names damage better than what it did to the stream.
+    std::array<char, 4096> rest{};
+    zip_int64_t r = 0;
+    while ((r = zip_fread(zf, rest.data(), rest.size())) > 0) {
+    }
+    int code = r < 0 ? zip_error_code_zip(zip_file_get_error(zf)) : ZIP_ER_OK;
+    const int c = zip_fclose(zf);
+    code = code != ZIP_ER_OK ? code : c;
+    if (code != ZIP_ER_OK)
+        return code;
+    if (fehler == Dekoder::Fehler::ZuWenigSpeicher)
+        return ZIP_ER_MEMORY;
+    if (fehler == Dekoder::Fehler::Beschaedigt)
+        return ZIP_ER_ZLIB;
+    // AE-2 entries carry no CRC: the authentication code is their check.
+    const bool ohneCrc = e.verschluesselt && e.st.crc == 0 && e.st.encryption_method != ZIP_EM_TRAD_PKWARE;
+    if (k->status == kasto::KopierStatus::Ok && !m_zuLang && !ohneCrc && crc != e.st.crc)
+        return ZIP_ER_CRC;
+    return ZIP_ER_OK;
+}
+
 // A deflated entry small enough for one piece: its raw data from libzip (decrypted, if need be),
 // inflated by libdeflate, the size and CRC checked here. False for every other entry and for
 // anything amiss: libzip's streaming path then reads it again and gives its usual verdict.
@@ -1122,6 +1207,22 @@ bool UnzipComponent::Lauf::ganzGelesen(const Eintrag &e)
     m_entpackt.resize(size_t(e.size));
     return m_inflater.inflate(m_gepackt, m_entpackt)
            && crc32Weiter(0, m_entpackt.data(), m_entpackt.size()) == e.st.crc;
+}
+
+// An entry read by ganzGelesen, checked already: written (or, testing, passed over) in the blocks
+// the stream would take.
+kasto::KopierErgebnis UnzipComponent::Lauf::gibGanzAus(const Eintrag &e, ZielDatei *out)
+{
+    qint64 ab = 0;
+    const kasto::Lesen ausPuffer = [this, &ab](char *ziel, qint64 laenge) {
+        const qint64 n = qMin(laenge, qint64(m_entpackt.size()) - ab);
+        std::memcpy(ziel, m_entpackt.data() + ab, size_t(n));
+        ab += n;
+        return n;
+    };
+    return kasto::kopieren(!out ? kasto::Lesen([&ab](char *, qint64 laenge) { ab += laenge; return laenge; })
+                                : ausPuffer,
+                           !out ? kasto::Schreiben() : kasto::schreiberIn(*out), auftrag(e));
 }
 
 // libzip's verdict, corrected where it is known to be wrong; notes how the password fared.
@@ -1324,19 +1425,24 @@ bool UnzipComponent::extract(const QStringList *names)
         return scheitern(Grund::KeinZielordner, texte::keinZielordner());
     // One action opens and checks the archive once, however many calls it makes.
     std::shared_ptr<zip_t> za;
+    std::vector<uint16_t> eigeneFlags;
+    const std::vector<uint16_t> *flags = &eigeneFlags;
     QHash<QString, QList<quint64>> namen;
     if (m_aktion.offen && m_aktion.archiv && m_aktion.archivPfad == m_zipFile) {
         za = m_aktion.archiv;
+        flags = &m_aktion.flags;
     } else {
         qint64 vorspann = 0;
         Ergebnis fehler;
-        ZipHandle neu = oeffne(m_zipFile, &vorspann, &fehler);
+        ZipHandle neu = oeffne(m_zipFile, &vorspann, &fehler, &eigeneFlags);
         if (!neu)
             return scheitern(fehler.grund, fehler.text, fehler.zipFehler);
         za = std::shared_ptr<zip_t>(neu.release(), ZipDiscard());
         if (m_aktion.offen) {
             m_aktion.archiv = za;
             m_aktion.archivPfad = m_zipFile;
+            m_aktion.flags = std::move(eigeneFlags);
+            flags = &m_aktion.flags;
             m_aktion.namen.clear();
         }
     }
@@ -1356,7 +1462,7 @@ bool UnzipComponent::extract(const QStringList *names)
             return scheitern(Grund::KeinPlatz, texte::keinPlatz(root, auswahl.bytes, platz.bytesAvailable()));
     }
     // Several entries: their data may be inflated and written on a second core meanwhile.
-    Lauf lauf(*this, za.get(), root, auswahl.bytes, auswahl.indizes.size() > 1);
+    Lauf lauf(*this, za.get(), *flags, root, auswahl.bytes, auswahl.indizes.size() > 1);
     for (const zip_uint64_t index : auswahl.indizes) {
         if (!lauf.eintrag(index))
             return lauf.abgebrochen(names ? names->value(0) : QString(), auswahl.indizes.size());

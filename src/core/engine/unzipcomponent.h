@@ -11,8 +11,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 struct zip;
 typedef struct zip zip_t;
@@ -91,6 +93,7 @@ private:
         // The archive, opened and checked once for all calls of the action, and its entries by
         // stored and by listed name (built at the first call that names entries).
         std::shared_ptr<zip_t> archiv;
+        std::vector<uint16_t> flags; // general purpose bits of its entries, by index
         QString archivPfad;
         QHash<QString, QList<quint64>> namen;
     };

@@ -30,7 +30,7 @@ zf::Bytes bytesVon(const QByteArray &b)
 
 } // namespace
 
-QString verzeichnisPruefen(const QString &path, qint64 vorspann, zip_t *za)
+QString verzeichnisPruefen(const QString &path, qint64 vorspann, zip_t *za, std::vector<uint16_t> *flags)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
@@ -52,6 +52,10 @@ QString verzeichnisPruefen(const QString &path, qint64 vorspann, zip_t *za)
 
     std::vector<zf::Bereich> bereiche;
     bereiche.reserve(size_t(anzahl));
+    if (flags) {
+        flags->clear();
+        flags->reserve(size_t(anzahl));
+    }
     uint64_t ersterKopf = UINT64_MAX;
     QString insVerzeichnis;
     zf::Bytes rest = bytesVon(cd);
@@ -68,6 +72,8 @@ QString verzeichnisPruefen(const QString &path, qint64 vorspann, zip_t *za)
             insVerzeichnis = texte::grundReichtInsVerzeichnis(eintragName(za, zip_uint64_t(i)));
         ersterKopf = std::min(ersterKopf, b.anfang);
         bereiche.push_back(b);
+        if (flags)
+            flags->push_back(z.daten.flags);
         rest = rest.subspan(z.laenge);
     }
     // The first entry's local header must stand where the directory says; offsets that are all

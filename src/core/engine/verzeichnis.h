@@ -5,13 +5,17 @@
 
 #include <QString>
 
+#include <cstdint>
+#include <vector>
+
 struct zip;
 typedef struct zip zip_t;
 
 namespace kasto::engine {
 
 // "" when the directory that libzip read for `za` (opened from `path` behind `vorspann` leading
-// bytes) is sound; else the German reason why the archive counts as damaged.
-QString verzeichnisPruefen(const QString &path, qint64 vorspann, zip_t *za);
+// bytes) is sound; else the German reason why the archive counts as damaged. `flags`, when
+// given, receives the general purpose flags of every entry by index (libzip keeps them to itself).
+QString verzeichnisPruefen(const QString &path, qint64 vorspann, zip_t *za, std::vector<uint16_t> *flags = nullptr);
 
 } // namespace kasto::engine

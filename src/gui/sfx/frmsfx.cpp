@@ -8,6 +8,7 @@
 #include "gui/common/ui.h"
 #include "gui/common/vorgang.h"
 #include "core/sfx/sfxkonvert.h"
+#include "core/sfx/stubpruefung.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -187,6 +188,15 @@ void frmSFX::umwandeln(Richtung richtung)
     labelText(label, QString());
     // The save dialog changes the current folder; a typed relative name means the folder of now.
     const QString quelle = QFileInfo(text->text()).absoluteFilePath();
+    if (nachSfx) {
+        // An SFX archive that cannot unpack some of its entries is made only when the user wants it.
+        const QList<kasto::StubFremderEintrag> fremd = kasto::stubNichtEntpackbar(quelle);
+        if (!fremd.isEmpty()
+            && kasto::ui::MsgBox(this, kasto::stubWarnung(fremd) + u"\n\nTrotzdem umwandeln?"_s,
+                                 kasto::ui::Buttons::YesNo, kasto::ui::Icon::Exclamation)
+                   != kasto::ui::Answer::Yes)
+            return;
+    }
 
     const QString titel = nachSfx ? u"SFX-Archiv speichern"_s : u"ZIP-Archiv speichern"_s;
     const QString ext = nachSfx ? u".exe"_s : u".zip"_s;

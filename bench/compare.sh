@@ -11,6 +11,7 @@
 #   klein    a tree of 20 000 small files and its archive (zip -r), for the window rows
 #   gross    an archive with one entry of 4 GiB + 64 MiB of zeros (Python's zipfile, ZIP64)
 #   lzma     the first quarter of big packed with LZMA by 7zz (-mx=1)
+#   d64      the same quarter packed with Deflate64 by 7zz (-mx=1)
 # Every result is checked (archives pass unzip -t and 7zz t, extractions and joins compare equal,
 # CRCs agree with 7zz h); a failed check names its row and ends the script with exit code 1.
 # Needs hyperfine, zip, unzip, 7zz, bsdtar, GNU time, python3, cmake, ninja
@@ -316,6 +317,19 @@ zeile "extract LZMA $((big_mib / 4)) MiB" lzma 1.5
 rss "LZMA extract" "$cli" extract lzma.zip x-lzma/rss
 cmp -s lzma.bin x-lzma/rss/lzma.bin || fehler "LZMA extract" "lzma.bin weicht ab"
 rm -rf x-lzma lzma.bin
+
+# --- Deflate64 (what Windows' own compressed folders write for large files): the same quarter of
+# big.bin packed by 7-Zip; unzip reads Deflate64 too, so the best of unzip and 7zz x is the peer.
+head -c $(((big_mib / 4) << 20)) big.bin > d64.bin
+7zz a -bso0 -bsp0 -tzip -mm=Deflate64 -mx=1 d64.zip d64.bin
+mkdir x-d64
+hf d64 1 $runs -n kasto --prepare "./frisch.sh x-d64" "$cli extract d64.zip x-d64/cur" \
+  -n unzip --prepare "./frisch.sh x-d64" "unzip -q d64.zip -d x-d64/cur" \
+  -n "7zz x" --prepare "./frisch.sh x-d64" "7zz x -y -ox-d64/cur d64.zip"
+zeile "extract Deflate64 $((big_mib / 4)) MiB" d64 1.5
+rss "Deflate64 extract" "$cli" extract d64.zip x-d64/rss
+cmp -s d64.bin x-d64/rss/d64.bin || fehler "Deflate64 extract" "d64.bin weicht ab"
+rm -rf x-d64 d64.bin
 
 # --- 100 000 small entries.
 hf viele-list 1 $runs -n kasto "$cli list viele.zip" -n "unzip -l" "unzip -l viele.zip" -n "7zz l" "7zz l viele.zip" \

@@ -157,6 +157,17 @@ p=$seeds/pfade
 { le 1 8; printf 'bild[1].png\nbild[1].png'; } > "$p/klammern"
 { le 42 8; printf '1.234.567,5\n'; } > "$p/zahl"
 
+# Raw Shrink and Implode data (fuzz_alte_verfahren.cpp): a byte for method and flags, two for the
+# declared size. Implode with complete trees, after which any bits decode; Shrink as the 9-bit
+# codes of "a", "b", "ab", a partial clear and "c".
+v=$seeds/alte_verfahren
+mkdir -p "$v"
+baum6() { printf '\003\365\365\365\365'; } # 64 codes of 6 bits
+baum8() { printf '\017'; for _ in $(seq 16); do printf '\367'; done; } # 256 codes of 8 bits
+for f in 1 3; do { le "$f" 1; le 64 2; baum6; baum6; head -c 600 /dev/urandom; } > "$v/implode-$f"; done
+for f in 5 7; do { le "$f" 1; le 64 2; baum8; baum6; baum6; head -c 600 /dev/urandom; } > "$v/implode-$f"; done
+printf '\000\001\000\141\304\004\004\050\140\014' > "$v/shrink"
+
 declare -A seedvon=([zipformat]=archive [engine]=archive [stub]=archive [pfade]=pfade [alte_verfahren]=alte_verfahren [deflate64]=deflate64 [dekoder]=dekoder)
 declare -A dictvon=([zipformat]=zip.dict [engine]=zip.dict [stub]=zip.dict [pfade]=pfade.dict)
 declare -A laengevon=([zipformat]=65536 [engine]=65536 [stub]=65536 [pfade]=1024 [alte_verfahren]=16384 [deflate64]=65536 [dekoder]=65536)

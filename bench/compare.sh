@@ -261,17 +261,21 @@ mkdir k p
 ln big.bin k/big.bin
 ln big.bin p/big.bin
 kb=1420
+# Each run starts without dirty pages in the cache: otherwise the writeback of the gigabytes the
+# run before wrote falls on whichever command comes next.
 hf split 1 $runs \
-  -n kasto --prepare "sh -c 'rm -f k/big.bin._*'" "$cli split k/big.bin --size $kb" \
-  -n "split -b" --prepare "sh -c 'rm -f p/big.bin._*'" \
+  -n kasto --prepare "sh -c 'rm -f k/big.bin._*; sync'" "$cli split k/big.bin --size $kb" \
+  -n "split -b" --prepare "sh -c 'rm -f p/big.bin._*; sync'" \
   "split -b $((kb * 1024)) -a 3 -d --numeric-suffixes=1 p/big.bin p/big.bin._"
-[ "$(ls k | wc -l)" = "$(ls p | wc -l)" ] || fehler split "andere Anzahl Fragmente als split -b"
+# Kasto also writes big.bin.crc beside its fragments: only the fragments count.
+fragmente() { find "$1" -name 'big.bin._[0-9][0-9][0-9]' | wc -l; }
+[ "$(fragmente k)" = "$(fragmente p)" ] || fehler split "andere Anzahl Fragmente als split -b"
 for f in p/big.bin._*; do cmp -s "$f" "k/${f#p/}" || fehler split "${f#p/} weicht ab"; done
 zeile "split $big_mib MiB / 1420 kB" split 1.2
 
 hf join 1 $runs \
-  -n kasto --prepare "rm -f k/ziel.bin" "$cli join k/big.bin._001 k/ziel.bin" \
-  -n cat --prepare "rm -f p/ziel.bin" "sh -c 'cat p/big.bin._* > p/ziel.bin'"
+  -n kasto --prepare "sh -c 'rm -f k/ziel.bin; sync'" "$cli join k/big.bin._001 k/ziel.bin" \
+  -n cat --prepare "sh -c 'rm -f p/ziel.bin; sync'" "sh -c 'cat p/big.bin._* > p/ziel.bin'"
 cmp -s k/ziel.bin big.bin || fehler join "das Zusammengefügte weicht ab"
 cmp -s p/ziel.bin big.bin || fehler join "cat: das Zusammengefügte weicht ab"
 zeile "join" join 1.2

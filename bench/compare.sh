@@ -10,12 +10,12 @@
 #   viele    an archive of 100 000 small entries (Python's zipfile, fixed dates)
 #   klein    a tree of 20 000 small files and its archive (zip -r), for the window rows
 #   gross    an archive with one entry of 4 GiB + 64 MiB of zeros (Python's zipfile, ZIP64)
-#   lzma     the first quarter of big packed with LZMA by 7zz (-mx=1)
-#   d64      the same quarter packed with Deflate64 by 7zz (-mx=1)
+#   lzma     the first eighth of big packed with LZMA by 7zz (-mx=1)
+#   d64      the first quarter of big packed with Deflate64 by 7zz (-mx=1)
 # Every result is checked (archives pass unzip -t and 7zz t, extractions and joins compare equal,
 # CRCs agree with 7zz h); a failed check names its row and ends the script with exit code 1.
 # Needs hyperfine, zip, unzip, 7zz, bsdtar, GNU time, python3, cmake, ninja
-# (./scripts/setup.sh --bench-tools). Takes about 11 minutes on 2 otherwise idle cores (build included), 25–30 when other builds share them.
+# (./scripts/setup.sh --bench-tools). Takes about 12 minutes on 2 otherwise idle cores plus the Release build (3–4 minutes), 25–30 when other builds share them.
 # Usage: bench/compare.sh [--quick]   (--quick: small inputs, fewer runs, to try the script out)
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -310,24 +310,24 @@ zeile "extract one $gross_mib MiB entry" gross 0.8
 rss "big entry" "$cli" extract gross.zip g --no-ratio-limit
 rm -f g/gross.bin
 
-# --- A method libzip cannot read: a quarter of big.bin packed by 7-Zip with LZMA (at its fastest
+# --- A method libzip cannot read: an eighth of big.bin packed by 7-Zip with LZMA (at its fastest
 # level: packing is not measured here). Info-ZIP unzip reads no LZMA; the target is 7zz x.
-head -c $(((big_mib / 4) << 20)) big.bin > lzma.bin
+head -c $(((big_mib / 8) << 20)) big.bin > lzma.bin
 7zz a -bso0 -bsp0 -tzip -mm=LZMA -mx=1 lzma.zip lzma.bin
 mkdir x-lzma
-hf lzma 1 $runs -n kasto --prepare "./frisch.sh x-lzma" "$cli extract lzma.zip x-lzma/cur" \
+hf lzma 1 $runs_gross -n kasto --prepare "./frisch.sh x-lzma" "$cli extract lzma.zip x-lzma/cur" \
   -n "7zz x" --prepare "./frisch.sh x-lzma" "7zz x -y -ox-lzma/cur lzma.zip"
-zeile "extract LZMA $((big_mib / 4)) MiB" lzma 1.5
+zeile "extract LZMA $((big_mib / 8)) MiB" lzma 1.5
 rss "LZMA extract" "$cli" extract lzma.zip x-lzma/rss
 cmp -s lzma.bin x-lzma/rss/lzma.bin || fehler "LZMA extract" "lzma.bin weicht ab"
 rm -rf x-lzma lzma.bin
 
-# --- Deflate64 (what Windows' own compressed folders write for large files): the same quarter of
+# --- Deflate64 (what Windows' own compressed folders write for large files): a quarter of
 # big.bin packed by 7-Zip; unzip reads Deflate64 too, so the best of unzip and 7zz x is the peer.
 head -c $(((big_mib / 4) << 20)) big.bin > d64.bin
 7zz a -bso0 -bsp0 -tzip -mm=Deflate64 -mx=1 d64.zip d64.bin
 mkdir x-d64
-hf d64 1 $runs -n kasto --prepare "./frisch.sh x-d64" "$cli extract d64.zip x-d64/cur" \
+hf d64 1 $runs_gross -n kasto --prepare "./frisch.sh x-d64" "$cli extract d64.zip x-d64/cur" \
   -n unzip --prepare "./frisch.sh x-d64" "unzip -q d64.zip -d x-d64/cur" \
   -n "7zz x" --prepare "./frisch.sh x-d64" "7zz x -y -ox-d64/cur d64.zip"
 zeile "extract Deflate64 $((big_mib / 4)) MiB" d64 1.5

@@ -36,6 +36,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -188,6 +189,8 @@ int main(int argc, char **argv)
             // A fresh folder every run: deleting many files slows creating new ones afterwards.
             const QString ordner = ziel + u"/entpackt%1"_s.arg(i + 1);
             QDir().mkpath(ordner);
+            // As kasto-cli's runs: no writeback of the run before falls on this one.
+            ::sync();
             modal = [&ordner](QDialog *d) {
                 if (auto *f = qobject_cast<Form2 *>(d)) {
                     f->Text1->setText(ordner);

@@ -15,7 +15,7 @@
 # Every result is checked (archives pass unzip -t and 7zz t, extractions and joins compare equal,
 # CRCs agree with 7zz h); a failed check names its row and ends the script with exit code 1.
 # Needs hyperfine, zip, unzip, 7zz, bsdtar, GNU time, python3, cmake, ninja
-# (./scripts/setup.sh --bench-tools). Takes about 12 minutes on 2 otherwise idle cores plus the Release build (3–4 minutes), 25–30 when other builds share them.
+# (./scripts/setup.sh --bench-tools). Takes about 12 minutes on 2 otherwise idle cores, the Release build included; 25–30 when other builds share them.
 # Usage: bench/compare.sh [--quick]   (--quick: small inputs, fewer runs, to try the script out)
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -24,7 +24,7 @@ quick=0
 if [ $quick = 1 ]; then
   n_tree=1500 big_mib=64 n_viele=10000 n_klein=2000 gross_mib=256 runs=2 runs_gross=1 runs_fenster=2
 else
-  n_tree=15000 big_mib=1024 n_viele=100000 n_klein=20000 gross_mib=$((4096 + 64)) runs=5 runs_gross=3 runs_fenster=3
+  n_tree=15000 big_mib=1024 n_viele=100000 n_klein=20000 gross_mib=$((4096 + 64)) runs=5 runs_gross=3 runs_fenster=5
 fi
 for p in hyperfine zip unzip 7zz bsdtar python3 cmake ninja split cmp; do
   command -v "$p" >/dev/null || { echo "$p fehlt (./scripts/setup.sh --bench-tools)" >&2; exit 1; }
@@ -69,10 +69,11 @@ pruefeZip() {
 # Sorted entry names, as Info-ZIP sees them.
 namen() { unzip -Z1 "$1" | LC_ALL=C sort; }
 # Extraction folders: each run a fresh one (deleting many files slows creating new ones for a
-# while); DIR/cur points at it, everything goes at the end.
+# while); DIR/cur points at it, everything goes at the end. Each run starts without dirty pages, so
+# the writeback of the run before does not fall on it.
 cat > frisch.sh <<'SH'
 #!/bin/sh
-d=$1; n=$(($(cat "$d/n" 2>/dev/null || echo 0) + 1)); echo $n > "$d/n"; mkdir "$d/$n"; ln -sfn $n "$d/cur"
+d=$1; n=$(($(cat "$d/n" 2>/dev/null || echo 0) + 1)); echo $n > "$d/n"; mkdir "$d/$n"; ln -sfn $n "$d/cur"; sync
 SH
 chmod +x frisch.sh
 
@@ -155,7 +156,8 @@ with zipfile.ZipFile('viele.zip', 'w', zipfile.ZIP_DEFLATED) as z:
         info = zipfile.ZipInfo(f'ordner{i // 1000:03}/datei{i:06}.txt', (2024, 5, 17, 12, 0, 0))
         info.compress_type = zipfile.ZIP_DEFLATED
         info.external_attr = 0o644 << 16
-        z.writestr(info, pool[i * 97 % (len(pool) - 2000):][:rng.randint(20, 1500)])
+        o = i * 97 % (len(pool) - 2000)
+        z.writestr(info, pool[o:o + rng.randint(20, 1500)])
 
 # The window's small tree: 20 folders of prose files of 1–8 kB.
 for i in range(n_klein):
@@ -278,9 +280,18 @@ hf join 1 $runs \
   -n cat --prepare "sh -c 'rm -f p/ziel.bin; sync'" "sh -c 'cat p/big.bin._* > p/ziel.bin'"
 cmp -s k/ziel.bin big.bin || fehler join "das Zusammengefügte weicht ab"
 cmp -s p/ziel.bin big.bin || fehler join "cat: das Zusammengefügte weicht ab"
-zeile "join" join 1.2
+zeile "join (checked against big.bin.crc)" join 1.2
 rss join sh -c "rm -f k/ziel.bin && exec $cli join k/big.bin._001 k/ziel.bin"
-rm -f k/ziel.bin p/ziel.bin p/big.bin._*
+# The same fragments without Kasto's .crc file (as another tool's split leaves them): no checksum
+# to take on the way, so the kernel copies.
+mkdir u
+ln k/big.bin._* u/
+hf join-ohne 1 $runs \
+  -n kasto --prepare "sh -c 'rm -f u/ziel.bin; sync'" "$cli join u/big.bin._001 u/ziel.bin" \
+  -n cat --prepare "sh -c 'rm -f p/ziel.bin; sync'" "sh -c 'cat p/big.bin._* > p/ziel.bin'"
+cmp -s u/ziel.bin big.bin || fehler join "ohne .crc: das Zusammengefügte weicht ab"
+zeile "join (no .crc)" join-ohne 1.2
+rm -rf u k/ziel.bin p/ziel.bin p/big.bin._*
 rss split sh -c "rm -f k/big.bin._* && exec $cli split k/big.bin --size $kb"
 rm -f k/big.bin._*
 

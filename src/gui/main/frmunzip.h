@@ -42,6 +42,8 @@ public:
     static QString startCaption();
     // Caption after the last entry was removed.
     static QString leereCaption();
+    // What the status line gets appended when an operation has finished.
+    static QString fertigZusatz();
     static QString aboutText();
     static QColor hoverColor();
 

@@ -31,8 +31,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kFertig = u"            *** fertig ***"_s;
-
 enum Spalte { Name = 0, DatumZeit = 1, Original = 2, Komprimiert = 3, Ratio = 4, Pfad = 5 };
 
 // One entry. Its texts are made when the list asks for them (the rows on screen), not for every
@@ -343,7 +341,7 @@ bool frmUnzip::beschaeftigt()
 
 void frmUnzip::fertig()
 {
-    setStatusText(statusText() + kFertig);
+    setStatusText(statusText() + fertigZusatz());
 }
 
 bool frmUnzip::guarded(const std::function<void()> &work)

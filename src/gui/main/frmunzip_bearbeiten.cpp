@@ -21,8 +21,9 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-const QString kFertig = u"            *** fertig ***"_s;
+QString frmUnzip::fertigZusatz()
+{
+    return u"            *** fertig ***"_s;
 }
 
 QString frmUnzip::leereCaption()
@@ -160,7 +161,7 @@ void frmUnzip::entfernenAbschliessen(const Entfernung &e)
         enable(Knopfgruppe::BeimEntfernen, true);
         normalPointer();
         zeigeDateienCaption();
-        setStatusText(statusText() + kFertig);
+        setStatusText(statusText() + fertigZusatz());
     } else if (e.entfernt) {
         QFile::remove(kasto::ArchivPfad); // the component removed the emptied archive already
         enable(Knopfgruppe::Archiv, false);

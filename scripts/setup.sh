@@ -2,6 +2,7 @@
 # Installs what Kasto needs on Debian 12 (only what is missing), then configures and builds.
 # Idempotent and quiet when everything is there.
 # Usage: scripts/setup.sh [--no-build] [--screenshot-tools] [--tidy-tools] [--fuzz-tools] [--bench-tools]
+#                        [--windows-tools]
 # Environment: KASTO_BUILD_DIR  the build folder (default: build/)
 #              KASTO_WERROR     ON: warnings are errors (default OFF)
 #              KASTO_SANITIZE   sanitizers, e.g. address,undefined (default none)
@@ -18,13 +19,17 @@ packages=(build-essential cmake ninja-build pkg-config
           qt6-base-dev qt6-svg-dev qt6-translations-l10n libzip-dev zlib1g-dev nettle-dev
           libdeflate-dev libisal-dev liblzma-dev libzstd-dev
           g++-mingw-w64-x86-64 libz-mingw-w64-dev
-          zip unzip 7zip xz-utils zstd)
+          zip unzip 7zip xz-utils zstd
+          wine64)
 do_build=1
 for arg in "$@"; do
   case "$arg" in
     --no-build) do_build=0 ;;
     --screenshot-tools) packages+=(xvfb x11-utils xdotool imagemagick fonts-dejavu-core) ;;
     --tidy-tools) packages+=(clang-tidy) ;;
+    # The Windows build (scripts/windows.sh): source packages, the installer, the exe's icon, and
+    # a virtual screen for the smoke test under wine.
+    --windows-tools) packages+=(dpkg-dev nsis icoutils fonts-wine xvfb x11-utils xdotool imagemagick) ;;
     # The peers and tools bench/ compares with and measures by.
     --bench-tools) packages+=(hyperfine libarchive-tools time) ;;
     # Clang with libFuzzer and the sanitizer runtimes, llvm-symbolizer for readable stacks.

@@ -15,7 +15,10 @@
 #include <array>
 #include <cstring>
 #include <new>
-#include <vector>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace kasto::engine {
 
@@ -28,6 +31,7 @@ constexpr unsigned kMaxFreq = 124;
 constexpr unsigned kHoechsteOrdnung = 16;
 constexpr uint32_t kFrei = 0xFFFFFFFF; // the first word of a free block
 constexpr uint32_t kReserve = 2048;    // zeros behind the arena: room for the largest state list
+constexpr uintptr_t kSeite = uintptr_t(2) << 20; // a huge page, where the arena starts
 constexpr uint32_t kOben = 1u << 24;   // range coder: a byte is settled below this
 constexpr uint32_t kUnten = 1u << 15;  // range coder: the smallest range worth keeping
 
@@ -202,11 +206,17 @@ private:
         if (m_ueberEnde || ordnung < 2 || wiederherstellung > 1)
             return versagt(Fehler::Beschaedigt);
         m_groesse = mib << 20;
-        m_arena.reset(new (std::nothrow) uint8_t[size_t(m_groesse) + kReserve]);
+        m_arena.reset(new (std::nothrow) uint8_t[size_t(m_groesse) + kReserve + kSeite]);
         if (!m_arena)
             return versagt(Fehler::ZuWenigSpeicher);
-        std::memset(m_arena.get() + m_groesse, 0, kReserve);
-        m_b = m_arena.get();
+        const auto roh = reinterpret_cast<uintptr_t>(m_arena.get());
+        m_b = m_arena.get() + (((roh + kSeite - 1) & ~(kSeite - 1)) - roh);
+#if defined(MADV_HUGEPAGE)
+        // The model jumps all over its memory: with huge pages that costs far fewer TLB misses
+        // (7-Zip asks for them too). Only a hint; without it all works the same.
+        madvise(m_b, m_groesse, MADV_HUGEPAGE);
+#endif
+        std::memset(m_b + m_groesse, 0, kReserve);
         m_grenze = m_groesse + kReserve - 8;
         m_hoechsteOrdnung = ordnung;
         m_abschneiden = wiederherstellung == 1;
@@ -339,14 +349,26 @@ private:
     // without it is broken.
     uint32_t suche(uint32_t k, unsigned symbol)
     {
-        uint32_t z = liste(k);
-        for (unsigned i = anzahl(k); sym(z) != symbol; z += kZustand) {
-            if (i-- == 0) {
-                m_kaputt = true;
-                return liste(k);
-            }
+        const unsigned n = anzahl(k) + 1u;
+        const uint32_t anfang = liste(k);
+        const uint8_t *z = zustaende(anfang, n);
+        for (unsigned i = 0; i < n; ++i, z += kZustand) {
+            if (z[0] == symbol)
+                return anfang + i * kZustand;
         }
-        return z;
+        m_kaputt = true;
+        return anfang;
+    }
+
+    // The `n` states from `anfang` on for reading in a loop, checked once; a list reaching out
+    // of the arena gives the (harmless) start of the arena instead.
+    const uint8_t *zustaende(uint32_t anfang, unsigned n)
+    {
+        if (anfang > m_grenze - n * kZustand) {
+            m_kaputt = true;
+            return m_b;
+        }
+        return m_b + anfang;
     }
 
     // ------------------------------------------------------------------ the sub-allocator
@@ -1206,12 +1228,14 @@ private:
             return s;
         }
         m_treffer = 0;
-        for (unsigned i = anzahl(k); i > 0; --i) {
-            z += kZustand;
-            const unsigned f = freq(z);
+        const unsigned n = anzahl(k) + 1u;
+        const uint8_t *liste0 = zustaende(z, n);
+        for (unsigned i = 1; i < n; ++i) {
+            const unsigned f = liste0[size_t(i) * kZustand + 1];
             hoch += f;
             if (hoch > zahl) {
                 nimm(hoch - f, f);
+                z += i * kZustand;
                 const int s = sym(z);
                 gefundenWeiter(z, k);
                 return s;
@@ -1221,8 +1245,8 @@ private:
             return -2;
         nimm(hoch, gesamt - hoch);
         maske.fill(0xFF);
-        for (uint32_t y = liste(k); y <= z; y += kZustand)
-            maske[sym(y)] = 0;
+        for (unsigned i = 0; i < n; ++i)
+            maske[liste0[size_t(i) * kZustand]] = 0;
         return kFlucht;
     }
 
@@ -1281,10 +1305,12 @@ private:
             }
             m_min = k;
             const uint32_t anfang = liste(k);
-            const uint32_t ende = anfang + (uint32_t(anzahl(k)) + 1) * kZustand;
+            const unsigned n = anzahl(k) + 1u;
+            const uint32_t ende = anfang + n * kZustand;
+            const uint8_t *liste0 = zustaende(anfang, n);
             uint32_t hoch = 0;
-            for (uint32_t z = anfang; z != ende; z += kZustand)
-                hoch += freq(z) & maske[sym(z)];
+            for (unsigned i = 0; i < n; ++i)
+                hoch += liste0[size_t(i) * kZustand + 1] & maske[liste0[size_t(i) * kZustand]];
             uint32_t flucht = 0;
             See &see = fluchtSchaetzung(maskiert, flucht);
             const uint32_t summeAlle = flucht + hoch;
@@ -1319,8 +1345,8 @@ private:
                 return -2;
             nimm(hoch, gesamt - hoch);
             see.summe = uint16_t(see.summe + summeAlle);
-            for (uint32_t z = anfang; z != ende; z += kZustand)
-                maske[sym(z)] = 0;
+            for (unsigned i = 0; i < n; ++i)
+                maske[liste0[size_t(i) * kZustand]] = 0;
         }
     }
 

@@ -21,6 +21,8 @@ std::unique_ptr<Dekoder> dekoder(const Eintragsangaben &a, RohLeser leser)
 {
     if (a.methode == methode::Deflate64)
         return deflate64Dekoder(a, std::move(leser));
+    if (a.methode == methode::Ppmd)
+        return ppmdDekoder(a, std::move(leser));
     return nullptr;
 }
 

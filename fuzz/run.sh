@@ -143,6 +143,17 @@ dekoder_seed() { # ZIP INDEX TARGET
   { le $((140 + $2)) 1; le "$f" 2; le $((s & 0xFFFFFF)) 3; tail -c +$((31 + n + m)) "$z" | head -c "$c"; } > "$3"
 }
 for m in Deflate64:2 LZMA:3 PPMd:6; do dekoder_seed "$a/7z-${m%%:*}.zip" "${m##*:}" "$d/${m%%:*}"; done
+# PPMd of order 16 in 1 MiB, whose model fills up a dozen times within the first 64 KiB of data:
+# restart (-mx=5) and cut-off (-mx=9).
+seq 1 300000 | awk '{ print $1 " Kasto " ($1 * 7919) % 1000 }' > "$seeds/viel.txt"
+for x in 5 9; do
+  7zz a -bso0 -bsp0 -tzip -mm=PPMd -mo=16 -mmem=1m -mx=$x "$seeds/ppmd-$x.zip" "$seeds/viel.txt" >/dev/null ||
+    { echo "fuzz: making the PPMd seed failed" >&2; exit 1; }
+  dekoder_seed "$seeds/ppmd-$x.zip" 6 "$d/PPMd-voll-$x.ganz"
+  head -c 65536 "$d/PPMd-voll-$x.ganz" > "$d/PPMd-voll-$x"
+  rm "$d/PPMd-voll-$x.ganz" "$seeds/ppmd-$x.zip"
+done
+rm "$seeds/viel.txt"
 t=$seeds/src/text.txt
 { le 144 1; le 0 2; le "$(stat -c %s "$t")" 3; zstd -q -c "$t"; } > "$d/zstd"
 { le 145 1; le 0 2; le "$(stat -c %s "$t")" 3; xz -c "$t"; } > "$d/xz"

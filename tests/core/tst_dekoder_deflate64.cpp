@@ -4,6 +4,7 @@
 #include "core/engine/dekoder.h"
 #include "core/engine/dekoder_deflate64.h"
 #include "core/engine/inflieren.h"
+#include "dekodieren.h"
 #include "rohdaten.h"
 #include "testutil.h"
 
@@ -32,51 +33,11 @@ struct Ausgang {
 // pieces of `ausStueck`. After the end (or an error) further calls must keep saying so.
 Ausgang dekodiere(const QByteArray &roh, qsizetype ausStueck, qsizetype einStueck = 1 << 16)
 {
-    qsizetype gelesen = 0;
-    auto d = kasto::engine::deflate64Dekoder({}, [&](char *p, size_t max) -> int64_t {
-        const qsizetype k = std::min({qsizetype(max), einStueck, roh.size() - gelesen});
-        std::memcpy(p, roh.constData() + gelesen, size_t(k));
-        gelesen += k;
-        return k;
-    });
+    auto d = kasto::engine::deflate64Dekoder({}, testutil::leserUeber(roh, einStueck));
     Ausgang a;
-    QByteArray stueck(ausStueck, '\0');
-    int64_t n = 0;
-    while ((n = d->lies(stueck.data(), size_t(ausStueck))) > 0) {
-        if (n > ausStueck)
-            qFatal("the decoder wrote more than it was asked for");
-        a.daten.append(stueck.constData(), qsizetype(n));
-    }
-    a.fehler = d->fehler();
-    if (n < 0 && a.fehler == Fehler::Keiner)
-        qFatal("-1 without a reason");
-    if (d->lies(stueck.data(), size_t(ausStueck)) != n)
-        qFatal("the decoder forgot how its stream ended");
+    a.fehler = testutil::liesAus(*d, a.daten, ausStueck);
     a.zaehler = *kasto::engine::deflate64Zaehler(*d);
     return a;
-}
-
-// An entry's data as stored (libzip's raw access, as the engine reads them) and its CRC-32.
-QByteArray rohVon(const QString &zip, const QString &name, quint32 *crc, int *methode)
-{
-    int err = 0;
-    zip_t *za = zip_open(QFile::encodeName(zip).constData(), ZIP_RDONLY, &err);
-    if (!za)
-        return {};
-    QByteArray roh;
-    zip_stat_t st;
-    zip_file_t *f = nullptr;
-    if (zip_stat(za, name.toUtf8().constData(), 0, &st) == 0
-        && (f = zip_fopen_index(za, st.index, ZIP_FL_COMPRESSED)) != nullptr) {
-        roh.resize(qsizetype(st.comp_size));
-        if (zip_fread(f, roh.data(), st.comp_size) != zip_int64_t(st.comp_size))
-            roh.clear();
-        zip_fclose(f);
-        *crc = st.crc;
-        *methode = st.comp_method;
-    }
-    zip_close(za);
-    return roh;
 }
 
 // Words with a small vocabulary: short matches at every distance.
@@ -287,7 +248,7 @@ class tst_DekoderDeflate64 : public QObject
     {
         Von7zip v;
         int methode = -1;
-        v.roh = rohVon(m_a.zip, name, &v.crc, &methode);
+        v.roh = testutil::rohVon(m_a.zip, name, &v.crc, &methode);
         v.daten = testutil::readFile(m_a.ausgepackt + u'/' + name);
         v.deflate64 = methode == kasto::engine::methode::Deflate64 && !v.roh.isEmpty();
         return v;

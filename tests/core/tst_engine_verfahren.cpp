@@ -1,4 +1,4 @@
-// The compression methods libzip cannot read (LZMA, XZ, Zstandard): archives made by 7-Zip and
+// The compression methods libzip cannot read (LZMA, XZ, Zstandard, PPMd, …): archives made by 7-Zip and
 // entries built from the output of the xz and zstd tools list, test and extract to the bytes
 // 7-Zip extracts; damaged streams, sizes and CRCs that lie are reported for the entry and leave
 // no file. Writing keeps such entries as they are.
@@ -223,6 +223,13 @@ private slots:
             << siebenZip({u"-mm=LZMA"_s, u"-mem=AES256"_s, u"-p"_s + QString::fromUtf8(kPasswort)}) << kPasswort;
         QTest::newRow("7zz LZMA, ZipCrypto")
             << siebenZip({u"-mm=LZMA"_s, u"-mem=ZipCrypto"_s, u"-p"_s + QString::fromUtf8(kPasswort)}) << kPasswort;
+        QTest::newRow("7zz PPMd") << siebenZip({u"-mm=PPMd"_s}) << QByteArray();
+        QTest::newRow("7zz PPMd, order 16, 1 MiB, cut-off")
+            << siebenZip({u"-mm=PPMd"_s, u"-mo=16"_s, u"-mmem=1m"_s, u"-mx=9"_s}) << QByteArray();
+        QTest::newRow("7zz PPMd, ZipCrypto")
+            << siebenZip({u"-mm=PPMd"_s, u"-mem=ZipCrypto"_s, u"-p"_s + QString::fromUtf8(kPasswort)}) << kPasswort;
+        QTest::newRow("7zz PPMd, AES-256")
+            << siebenZip({u"-mm=PPMd"_s, u"-mem=AES256"_s, u"-p"_s + QString::fromUtf8(kPasswort)}) << kPasswort;
         QTest::newRow("xz") << werkzeugZip(95, u"xz"_s, {u"-c"_s}) << QByteArray();
         QTest::newRow("xz, three streams") << werkzeugZip(95, u"xz"_s, {u"-c"_s, u"-1"_s}, 3) << QByteArray();
         QTest::newRow("xz, SHA-256 check") << werkzeugZip(95, u"xz"_s, {u"-c"_s, u"-Csha256"_s}) << QByteArray();
@@ -276,6 +283,7 @@ private slots:
         const QByteArray text = m_dateien.value(u"text.txt"_s);
         const Roh eos = rohdaten(siebenZip({u"-mm=LZMA"_s}), "text.txt");
         const Roh ohne = rohdaten(siebenZip({u"-mm=LZMA:eos=off"_s}), "text.txt");
+        const Roh ppmd = rohdaten(siebenZip({u"-mm=PPMd"_s}), "text.txt");
         QVERIFY((eos.flags & 2) && !(ohne.flags & 2));
         const QByteArray &lzmaEos = eos.daten;
         const quint16 flagsEos = eos.flags;
@@ -291,6 +299,9 @@ private slots:
             {"LZMA without end marker", 14, ohne.flags, ohne.daten, false},
             {"xz", 95, 0x0800, werkzeug(m_tmp.path(), u"xz"_s, {u"-c"_s}, text), true},
             {"zstd", 93, 0x0800, werkzeug(m_tmp.path(), u"zstd"_s, {u"-q"_s, u"-c"_s}, text), true},
+            // PPMd's end mark follows the declared size: one that comes early, or a symbol where
+            // it should be, is damage.
+            {"PPMd", 98, 0, ppmd.daten, false},
         };
         for (const Strom &s : stroeme) {
             QVERIFY(!s.daten.isEmpty());
@@ -367,6 +378,7 @@ private slots:
         const QByteArray haelfte2 = text.mid(text.size() / 2);
         const Roh eos = rohdaten(siebenZip({u"-mm=LZMA"_s}), "text.txt");
         const Roh ohne = rohdaten(siebenZip({u"-mm=LZMA:eos=off"_s}), "text.txt");
+        const Roh ppmd = rohdaten(siebenZip({u"-mm=PPMd"_s, u"-mo=16"_s, u"-mmem=1m"_s, u"-mx=9"_s}), "text.txt");
         const QByteArray xz = werkzeug(m_tmp.path(), u"xz"_s, {u"-c"_s}, haelfte1)
                               + werkzeug(m_tmp.path(), u"xz"_s, {u"-c"_s}, haelfte2);
         const QByteArray zstd = werkzeug(m_tmp.path(), u"zstd"_s, {u"-q"_s, u"-c"_s}, haelfte1)
@@ -374,6 +386,7 @@ private slots:
         const QList<std::tuple<const char *, int, int, QByteArray>> stroeme{
             {"LZMA", 14, eos.flags, eos.daten},
             {"LZMA without end marker", 14, ohne.flags, ohne.daten},
+            {"PPMd", 98, 0, ppmd.daten},
             {"xz, two streams", 95, 0, xz},
             {"zstd, two frames", 93, 0, zstd}};
         for (const auto &[name, methode, flags, roh] : stroeme) {

@@ -11,6 +11,7 @@ std::unique_ptr<Dekoder> dekoderFuer(const Eintragsangaben &angaben, RohLeser le
     case methode::Lzma: return lzmaDekoder(angaben, std::move(leser));
     case methode::Xz: return xzDekoder(angaben, std::move(leser));
     case methode::Zstd: return zstdDekoder(angaben, std::move(leser));
+    case methode::Ppmd: return ppmdDekoder(angaben, std::move(leser));
     default: return nullptr;
     }
 }

@@ -30,12 +30,24 @@ public:
 
     virtual ~Dekoder() = default;
     // Up to `laenge` decoded bytes into `aus`: the count, 0 once the stream has ended (and
-    // every later call), -1 on damaged data or a failed read (then fehler() says which).
-    virtual int64_t lies(char *aus, size_t laenge) = 0;
+    // every later call), -1 on damaged data or a failed read (then fehler() says which, and
+    // every later call fails too).
+    int64_t lies(char *aus, size_t laenge)
+    {
+        if (m_ende)
+            return 0;
+        if (m_fehler != Fehler::Keiner)
+            return -1;
+        return liesWeiter(aus, laenge);
+    }
     Fehler fehler() const { return m_fehler; }
 
 protected:
+    // The decoder's own step of lies(), called only while it has neither ended nor failed.
+    virtual int64_t liesWeiter(char *aus, size_t laenge) = 0;
+
     Fehler m_fehler = Fehler::Keiner;
+    bool m_ende = false; // set by a decoder that knows its stream is over
 };
 
 // The method numbers of ZIP (APPNOTE 4.4.5) that matter here.

@@ -201,7 +201,10 @@ public:
         m_einPos = m_einEnde = m_ein.get();
     }
 
-    int64_t lies(char *aus, size_t laenge) override
+    const Deflate64Zaehler &zaehler() const { return m_zaehler; }
+
+protected:
+    int64_t liesWeiter(char *aus, size_t laenge) override
     {
         size_t n = 0;
         while (true) {
@@ -222,8 +225,6 @@ public:
         }
         return int64_t(n);
     }
-
-    const Deflate64Zaehler &zaehler() const { return m_zaehler; }
 
 private:
     enum class Zustand { Kopf, Gespeichert, Huffman, Ende };

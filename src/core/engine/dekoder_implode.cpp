@@ -32,10 +32,9 @@ public:
     {
     }
 
-    int64_t lies(char *aus, size_t laenge) override
+protected:
+    int64_t liesWeiter(char *aus, size_t laenge) override
     {
-        if (m_fehler != Fehler::Keiner)
-            return -1;
         if (!m_baeumeDa) {
             if (m_rest == 0)
                 return 0; // an empty entry needs no trees

@@ -30,12 +30,9 @@ public:
     LzmaStrom(const LzmaStrom &) = delete;
     LzmaStrom &operator=(const LzmaStrom &) = delete;
 
-    int64_t lies(char *aus, size_t laenge) override
+protected:
+    int64_t liesWeiter(char *aus, size_t laenge) override
     {
-        if (m_ende)
-            return 0;
-        if (m_fehler != Fehler::Keiner)
-            return -1;
         if (!m_begonnen) {
             m_begonnen = true;
             if (!beginne())
@@ -59,7 +56,6 @@ public:
         return int64_t(laenge - m_strom.avail_out);
     }
 
-protected:
     // Sets up the decoder; false when the stream cannot be decoded (m_fehler says why).
     virtual bool beginne() = 0;
 
@@ -111,7 +107,6 @@ private:
     std::vector<uint8_t> m_ein;
     bool m_begonnen = false;
     bool m_eingabeEnde = false;
-    bool m_ende = false;
 };
 
 // ZIP's LZMA: two bytes of the encoder's version, two of the properties' length (5), the

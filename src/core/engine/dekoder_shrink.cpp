@@ -28,10 +28,9 @@ public:
         std::fill(m_eltern.begin() + kErster, m_eltern.end(), kFrei);
     }
 
-    int64_t lies(char *aus, size_t laenge) override
+protected:
+    int64_t liesWeiter(char *aus, size_t laenge) override
     {
-        if (m_fehler != Fehler::Keiner)
-            return -1;
         size_t n = 0;
         while (n < laenge && m_rest > 0) {
             if (m_ausPos == m_puffer.size()) {

@@ -29,12 +29,9 @@ public:
     ZstdDekoder(const ZstdDekoder &) = delete;
     ZstdDekoder &operator=(const ZstdDekoder &) = delete;
 
-    int64_t lies(char *aus, size_t laenge) override
+protected:
+    int64_t liesWeiter(char *aus, size_t laenge) override
     {
-        if (m_ende)
-            return 0;
-        if (m_fehler != Fehler::Keiner)
-            return -1;
         ZSTD_outBuffer out{aus, laenge, 0};
         while (out.pos < out.size) {
             if (m_in.pos == m_in.size && !m_eingabeEnde) {
@@ -81,7 +78,6 @@ private:
     ZSTD_inBuffer m_in{nullptr, 0, 0};
     size_t m_rest = 1; // libzstd's last answer; not 0 before the first frame
     bool m_eingabeEnde = false;
-    bool m_ende = false;
 };
 
 } // namespace

@@ -36,7 +36,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#ifndef Q_OS_WIN
 #include <unistd.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -190,7 +192,9 @@ int main(int argc, char **argv)
             const QString ordner = ziel + u"/entpackt%1"_s.arg(i + 1);
             QDir().mkpath(ordner);
             // As kasto-cli's runs: no writeback of the run before falls on this one.
+#ifndef Q_OS_WIN
             ::sync();
+#endif
             modal = [&ordner](QDialog *d) {
                 if (auto *f = qobject_cast<Form2 *>(d)) {
                     f->Text1->setText(ordner);

@@ -254,7 +254,7 @@ cmake --build "$build" -j "$jobs" >> "$(log kasto)" 2>&1 || scheitert "Das Bauen
 # the platform plugin, Qt's German texts and a qt.conf that points Qt at them.
 suchpfad=("$prefix/bin" "$prefix/plugins/platforms" "/usr/$triplet/lib"
           "$(dirname "$($triplet-g++-posix -print-libgcc-file-name)")")
-dll_finden() { local d; for d in "${suchpfad[@]}"; do [[ -f $d/$1 ]] && { echo "$d/$1"; return; }; done; }
+dll_finden() { local d; for d in "${suchpfad[@]}"; do [[ -f $d/$1 ]] && { echo "$d/$1"; return; }; done; return 0; }
 importe() { $triplet-objdump -p "$1" | awk '/DLL Name:/ {print $3}'; }
 dlls_sammeln() {  # dlls_sammeln ZIEL DATEI…: the DLLs the files need, found in our search path
   local ziel=$1 f d p; shift

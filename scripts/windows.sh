@@ -294,19 +294,20 @@ liste=$dist/deinstallieren.nsh
 say "Kasto-Setup.exe bauen"
 makensis -V2 -DVERSION="$version" -DQUELLE="$dist/Kasto" -DAUSGABE="$dist/Kasto-Setup.exe" \
   -DDATEILISTE="$liste" "$repo/packaging/windows/kasto.nsi" > "$(log nsis)" 2>&1 || scheitert makensis nsis
+# Packed by the Linux kasto-cli of ./test.sh's build, else by kasto-cli.exe under wine.
 cli=${KASTO_BUILD_DIR:-$repo/build}/src/app/kasto-cli
+wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 rm -f "$dist/Kasto-windows.zip"
 if [[ -x $cli ]]; then
-  (cd "$dist" && "$cli" add Kasto-windows.zip Kasto --recurse > /dev/null)
+  (cd "$dist" && "$cli" add Kasto-windows.zip Kasto --recurse --quiet > /dev/null)
 else
-  (cd "$dist" && wine "$dist/Kasto/kasto-cli.exe" add Kasto-windows.zip Kasto --recurse > /dev/null)
+  (cd "$dist" && WINEDEBUG=-all "$wine" "$dist/Kasto/kasto-cli.exe" add Kasto-windows.zip Kasto --recurse --quiet > /dev/null)
 fi
 say "Fertig: $dist/Kasto, $dist/Kasto-Setup.exe, $dist/Kasto-windows.zip"
 [[ $testen == 1 ]] || exit 0
 
 # --- the tests under wine, in a wine prefix of our own (Wine's Tahoma as the dialog font: without
 # it Qt's "MS Shell Dlg" falls back to a serif face)
-wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 [[ -x $wine ]] || { echo "wine64 fehlt (scripts/setup.sh)" >&2; exit 1; }
 export WINEPREFIX=$cache/wine WINEDEBUG=-all WINEARCH=win64
 if [[ ! -f $WINEPREFIX/.kasto-fertig ]]; then

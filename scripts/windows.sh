@@ -317,7 +317,7 @@ if [[ ! -f $WINEPREFIX/.kasto-fertig ]]; then
   for f in "MS Shell Dlg" "MS Shell Dlg 2"; do
     "$wine" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' /v "$f" /d Tahoma /f > /dev/null 2>&1
   done
-  "$wine" wineserver -w 2> /dev/null || /usr/lib/wine/wineserver -w
+  "$(command -v wineserver || echo /usr/lib/wine/wineserver)" -w
   touch "$WINEPREFIX/.kasto-fertig"
 fi
 say "Testprogramme unter wine"

@@ -11,6 +11,7 @@ set -euo pipefail
 dist=$(realpath "$1")
 out=$2
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 : "${WINEPREFIX:?WINEPREFIX fehlt (scripts/windows.sh --test setzt ihn)}"
 export WINEDEBUG=-all
 
@@ -18,7 +19,7 @@ work=$(mktemp -d)
 xvfb= app=
 aufraeumen() {
   [[ -n $app ]] && kill "$app" 2> /dev/null || true
-  "$wine" wineserver -k > /dev/null 2>&1 || true
+  "$wineserver" -k > /dev/null 2>&1 || true
   [[ -n $xvfb ]] && kill "$xvfb" 2> /dev/null || true
   rm -rf "$work"
 }
@@ -83,11 +84,11 @@ import -window "$win" "$out"
 echo "Rauchtest: Öffnen und Unzip (alles) unter wine in Ordnung ($out)"
 kill "$app" 2> /dev/null || true
 app=
-"$wine" wineserver -k > /dev/null 2>&1 || true
+"$wineserver" -k > /dev/null 2>&1 || true
 
 # --- 2. the installer, silently
 "$wine" "$dist/Kasto-Setup.exe" /S > /dev/null 2>&1 || fehler "Kasto-Setup.exe /S scheitert"
-"$wine" wineserver -w > /dev/null 2>&1 || true
+"$wineserver" -w > /dev/null 2>&1 || true
 ziel=$WINEPREFIX/drive_c/Program\ Files/Kasto
 [[ -f $ziel/kasto.exe && -f $ziel/Deinstallieren.exe ]] || fehler "nichts installiert in $ziel"
 liste=$("$wine" "$ziel/kasto-cli.exe" list "$(winpfad "$work/Prüfung.zip")" 2> /dev/null | tr -d '\r')
@@ -97,9 +98,9 @@ app=$!
 [[ -n $(fenster '^KASTO' 90) ]] || fehler "das installierte kasto.exe zeigt kein Fenster"
 kill "$app" 2> /dev/null || true
 app=
-"$wine" wineserver -k > /dev/null 2>&1 || true
+"$wineserver" -k > /dev/null 2>&1 || true
 "$wine" "$ziel/Deinstallieren.exe" /S > /dev/null 2>&1 || true
-"$wine" wineserver -w > /dev/null 2>&1 || true
+"$wineserver" -w > /dev/null 2>&1 || true
 for _ in $(seq 50); do [[ -e $ziel/kasto.exe ]] || break; sleep 0.2; done
 [[ ! -e $ziel/kasto.exe ]] || fehler "der Deinstaller ließ $ziel/kasto.exe zurück"
 echo "Rauchtest: Installation, Start und Deinstallation unter wine in Ordnung"

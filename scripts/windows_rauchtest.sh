@@ -52,7 +52,7 @@ win=$(fenster '^KASTO' 90) || true
 [[ -n $win ]] || fehler "das Hauptfenster von kasto.exe erschien nicht"
 sleep 2
 xdotool windowactivate --sync "$win" 2> /dev/null || true
-# "Öffnen" is the second button of the toolbar, "Unzip (alles)" the fifth (72 pixels apart).
+# "Öffnen" is the second button of the toolbar, "Unzip (alles)" the sixth (72 pixels apart).
 xdotool mousemove --window "$win" 107 50 click 1
 dialog=$(fenster 'ZIP-Archiv öffnen' 30) || true
 [[ -n $dialog ]] || fehler "kein Dateidialog nach \"Öffnen\""
@@ -67,9 +67,13 @@ for _ in $(seq 200); do
 done
 [[ $title == *" -> "* ]] || fehler "Prüfung.zip wurde nicht gelistet (Titel: $title)"
 mkdir "$work/ziel"
-xdotool mousemove --window "$win" 323 50 click 1
-frage=$(fenster '.' 5) || true
+xdotool mousemove --window "$win" 395 50 click 1
+ordner=$(fenster 'Unzip-Ordner wählen' 30) || true
+[[ -n $ordner ]] || fehler "kein Ordnerdialog nach \"Unzip (alles)\""
 sleep 1
+# Its text field (at 8,200) takes the folder.
+xdotool mousemove --window "$ordner" 100 209 click 1
+xdotool key ctrl+a
 xdotool type --delay 20 "$(winpfad "$work/ziel")"
 xdotool key Return
 for _ in $(seq 100); do

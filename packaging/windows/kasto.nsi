@@ -1,6 +1,7 @@
 ; Kasto's installer: the folder dist/windows/Kasto as it is, a start-menu entry and an uninstaller.
 ; Built by scripts/windows.sh: makensis -DVERSION=… -DQUELLE=<dist/windows/Kasto> -DAUSGABE=<exe>
-Unicode true
+; A 64-bit installer, as Kasto is a 64-bit program (and wine64 runs it without a 32-bit wine).
+Target amd64-unicode
 SetCompressor /SOLID lzma
 !include "MUI2.nsh"
 

@@ -7,6 +7,9 @@
 
 #include <csignal>
 #include <cstdio>
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -92,8 +95,13 @@ int main(int argc, char **argv)
 
     std::signal(SIGINT, aufAbbruch);
     std::signal(SIGTERM, aufAbbruch);
+#ifdef Q_OS_WIN
+    // A console shows the UTF-8 written to it, umlauts included.
+    SetConsoleOutputCP(CP_UTF8);
+#else
     // A file past the allowed size (ulimit -f) is a write error to report, not the end.
     std::signal(SIGXFSZ, SIG_IGN);
+#endif
 
     QStringList args = QCoreApplication::arguments().mid(1);
     // --quiet holds for every command, wherever it stands, except as the value of an option

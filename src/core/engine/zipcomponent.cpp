@@ -1,5 +1,6 @@
 #include "core/engine/zipcomponent.h"
 
+#include "core/common/dateisystem.h"
 #include "core/common/systemfehler.h"
 #include "core/engine/packwerk.h"
 #include "core/engine/statustexte.h"
@@ -381,7 +382,7 @@ bool ZipComponent::Hinzufuegen::fuegeEin(zip_t *za, const Quelle &q, qsizetype n
     const QString name = eintragsName(q);
     // The file as it is now: it must still be so when it is read in zip_close.
     struct stat sb {};
-    if (stat(QFile::encodeName(q.pfad).constData(), &sb) != 0) {
+    if (kasto::sys::status(kasto::sys::name(q.pfad), &sb) != 0) {
         m_problem.pfad = q.pfad; // gone since it was chosen: as if it went while being read
         m_problem.systemFehler = errno;
         return m_z.quellFehler(m_problem, ZIP_ER_OPEN);

@@ -71,7 +71,11 @@ QString dateiGrund(const QString &pfad, const QString &ursache)
 // A file that cannot be created for want of room is a full disk, not a refusal to write there.
 bool platzFehlt(int fehlernummer)
 {
-    return fehlernummer == ENOSPC || fehlernummer == EDQUOT || fehlernummer == EFBIG;
+#ifdef EDQUOT
+    if (fehlernummer == EDQUOT)
+        return true;
+#endif
+    return fehlernummer == ENOSPC || fehlernummer == EFBIG;
 }
 
 // The questions asked between the blocks of one copy.

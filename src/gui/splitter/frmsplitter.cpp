@@ -1,5 +1,6 @@
 #include "gui/splitter/frmsplitter.h"
 
+#include "gui/common/bilder.h"
 #include "core/common/pfad.h"
 #include "core/common/shared.h"
 #include "gui/common/einfenster.h"
@@ -44,7 +45,7 @@ frmSplitter::frmSplitter(QWidget *parent)
     setObjectName(u"frmSplitter"_s);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(caption());
-    setWindowIcon(QIcon(u":/icons/splitter.svg"_s));
+    setWindowIcon(kasto::gui::bild(u"icons/splitter"_s));
     setMouseTracking(true);
     // Narrow sans faces first: the layout is in pixels, made for a small 8-point font.
     QFont f = font();
@@ -223,7 +224,7 @@ QToolButton *frmSplitter::bildKnopf(const char *name, const QString &icon, const
 {
     auto *b = new QToolButton(this);
     b->setObjectName(QString::fromLatin1(name));
-    b->setIcon(QIcon(u":/splitter/%1.svg"_s.arg(icon)));
+    b->setIcon(kasto::gui::bild(u"splitter/"_s + icon));
     b->setGeometry(r);
     return b;
 }
@@ -284,7 +285,7 @@ QLabel *frmSplitter::bild(const char *name, const QString &icon, QWidget *auf, i
 {
     auto *l = new QLabel(auf);
     l->setObjectName(QString::fromLatin1(name));
-    l->setPixmap(QIcon(u":/splitter/%1.svg"_s.arg(icon)).pixmap(16, 16));
+    l->setPixmap(kasto::gui::bild(u"splitter/"_s + icon).pixmap(16, 16));
     l->setGeometry(x, y, 16, 16);
     l->setCursor(Qt::PointingHandCursor);
     return l;

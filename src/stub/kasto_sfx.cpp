@@ -29,22 +29,32 @@ using sfx::zahl;
 
 // ---------------------------------------------------------------- output
 
+// The formatted text, for sfx::textAusgeben.
+std::string formatiert(const char *format, va_list args)
+{
+    va_list kopie;
+    va_copy(kopie, args);
+    const int n = std::vsnprintf(nullptr, 0, format, kopie);
+    va_end(kopie);
+    std::string text(size_t(n > 0 ? n : 0), '\0');
+    if (n > 0)
+        std::vsnprintf(text.data(), text.size() + 1, format, args);
+    return text;
+}
+
 void meldung(const char *format, ...)
 {
     va_list args;
     va_start(args, format);
-    std::vfprintf(stdout, format, args);
+    sfx::textAusgeben(stdout, formatiert(format, args) + '\n');
     va_end(args);
-    std::fputc('\n', stdout);
     std::fflush(stdout);
 }
 
 void fehlerAusgeben(const char *format, va_list args)
 {
     std::fflush(stdout);
-    std::fputs("Fehler: ", stderr);
-    std::vfprintf(stderr, format, args);
-    std::fputc('\n', stderr);
+    sfx::textAusgeben(stderr, "Fehler: " + formatiert(format, args) + '\n');
     std::fflush(stderr);
 }
 
@@ -58,7 +68,7 @@ void fehlerMeldung(const char *format, ...)
 
 void frage(const char *text)
 {
-    std::fputs(text, stdout);
+    sfx::textAusgeben(stdout, text);
     std::fflush(stdout);
 }
 

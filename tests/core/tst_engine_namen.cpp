@@ -46,9 +46,14 @@ using Stand = QMap<QString, QByteArray>;
 
 QByteArray linkText(const QString &pfad)
 {
+#ifdef Q_OS_WIN
+    Q_UNUSED(pfad)
+    return QByteArray(); // Kasto makes no links here
+#else
     char b[8192];
     const ssize_t n = readlink(QFile::encodeName(pfad).constData(), b, sizeof b);
     return QByteArray(b, n < 0 ? 0 : qsizetype(n));
+#endif
 }
 
 // Everything below `root` as it is, links not followed: "ordner/" → "", file → bytes, link →

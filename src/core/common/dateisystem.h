@@ -43,6 +43,8 @@ qint64 liesAb(int fd, void *daten, size_t laenge, qint64 ab);
 int sichere(int fd);
 // rename(2): `nach` replaced if it is there (on Windows too, written through).
 int ersetze(const QByteArray &von, const QByteArray &nach);
+// Gives the complete file `von` the name `nach`, which must be free (EEXIST otherwise).
+int verschiebeNeu(const QByteArray &von, const QByteArray &nach);
 // unlink(2).
 int loesche(const QByteArray &name);
 // True when the existing file `name` may be written (access(2) W_OK; Windows: not read-only).
@@ -55,6 +57,14 @@ void setzeAenderungszeit(const QByteArray &name, time_t zeit);
 // Size, time (to the nanosecond where the system keeps it) and identity alike: the same file,
 // unchanged.
 bool gleicheDatei(const struct stat &a, const struct stat &b);
+
+#ifdef Q_OS_WIN
+// Whether the file has the attribute "System" or "Versteckt"; such files are left out of lists
+// and additions unless asked for (Qt's filters know only the hidden one).
+bool istSystemDatei(const QString &pfad);
+// Clears read-only, hidden and system, so that the file can be deleted.
+void attributeLoeschen(const QString &pfad);
+#endif
 
 #ifndef Q_OS_WIN
 
@@ -91,6 +101,13 @@ inline int sichere(int fd)
 inline int ersetze(const QByteArray &von, const QByteArray &nach)
 {
     return ::rename(von.constData(), nach.constData());
+}
+
+inline int verschiebeNeu(const QByteArray &von, const QByteArray &nach)
+{
+    if (::link(von.constData(), nach.constData()) != 0)
+        return -1;
+    return ::unlink(von.constData());
 }
 
 inline int loesche(const QByteArray &name)

@@ -4,6 +4,7 @@
 
 #ifdef Q_OS_WIN
 
+#include <QDir>
 #include <QRandomGenerator>
 
 #include <cerrno>
@@ -125,6 +126,11 @@ int ersetze(const QByteArray &von, const QByteArray &nach)
                : scheitert();
 }
 
+int verschiebeNeu(const QByteArray &von, const QByteArray &nach)
+{
+    return MoveFileExW(breit(von).c_str(), breit(nach).c_str(), MOVEFILE_WRITE_THROUGH) ? 0 : scheitert();
+}
+
 int loesche(const QByteArray &name)
 {
     return DeleteFileW(breit(name).c_str()) ? 0 : scheitert();
@@ -173,6 +179,17 @@ void setzeAenderungszeit(const QByteArray &name, time_t zeit)
     ft.dwHighDateTime = DWORD(t >> 32);
     SetFileTime(h, nullptr, nullptr, &ft);
     CloseHandle(h);
+}
+
+bool istSystemDatei(const QString &pfad)
+{
+    const DWORD a = GetFileAttributesW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(pfad).utf16()));
+    return a != INVALID_FILE_ATTRIBUTES && (a & (FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_HIDDEN)) != 0;
+}
+
+void attributeLoeschen(const QString &pfad)
+{
+    SetFileAttributesW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(pfad).utf16()), FILE_ATTRIBUTE_NORMAL);
 }
 
 bool gleicheDatei(const struct stat &a, const struct stat &b)

@@ -159,7 +159,14 @@ bool ZielDatei::open()
     if (m_fd < 0) {
         if (fehlernummer != 0)
             return scheitert(fehlernummer);
-        if (m_ersetzt) {
+        // Windows moves a complete file to a name that is free, so a new file too waits
+        // under a temporary name there.
+#ifdef Q_OS_WIN
+        constexpr bool neuTemporaer = true;
+#else
+        constexpr bool neuTemporaer = false;
+#endif
+        if (m_ersetzt || neuTemporaer) {
             m_temp = m_ziel + '.';
             m_fd = sys::temporaer(&m_temp);
             m_art = Art::Temporaer;
@@ -239,7 +246,7 @@ bool ZielDatei::commit()
     if (::close(fd) != 0 && ok)
         ok = scheitert(errno);
     if (m_art == Art::Temporaer) {
-        if (ok && sys::ersetze(m_temp, m_ziel) != 0)
+        if (ok && (m_ersetzt ? sys::ersetze(m_temp, m_ziel) : sys::verschiebeNeu(m_temp, m_ziel)) != 0)
             ok = scheitert(errno);
         if (!ok)
             sys::loesche(m_temp);

@@ -58,6 +58,10 @@ void sammle(const Sammeln &s, const QString &ordner, QList<Quelle> *out, const Q
     for (const QFileInfo &f : d.entryInfoList(QDir::Files | QDir::NoDotAndDotDot | versteckt, QDir::Name)) {
         if (!f.isFile() || f.canonicalFilePath() == s.ausser)
             continue;
+#ifdef Q_OS_WIN
+        if (!s.system && kasto::sys::istSystemDatei(f.filePath()))
+            continue;
+#endif
         if (!s.muster || s.muster->passt(f.fileName()))
             out->append({f.absoluteFilePath(), false, s.namen ? praefix + f.fileName() : QString()});
     }

@@ -1,6 +1,7 @@
 #include "gui/splitter/frmsplitter.h"
 
 #include "gui/common/bilder.h"
+#include "core/common/dateisystem.h"
 #include "core/common/pfad.h"
 #include "core/common/shared.h"
 #include "gui/common/einfenster.h"
@@ -825,7 +826,11 @@ void frmSplitter::Command2_Click()
     for (int i = 0; i < List1->count(); ++i) {
         const QString pfad = kasto::mitTrenner(m_ordner) + List1->item(i)->text();
         if (QFileInfo(pfad).isFile()) {
+#ifdef Q_OS_WIN
+            kasto::sys::attributeLoeschen(pfad);
+#else
             QFile::setPermissions(pfad, QFile::permissions(pfad) | QFile::WriteOwner);
+#endif
             if (!QFile::remove(pfad))
                 return; // ends silently, the rest stays
         }

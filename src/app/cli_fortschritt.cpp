@@ -42,7 +42,10 @@ void fortschrittWeg()
     s_breite = 0;
 }
 
-Fortschritt::Fortschritt(QString was) : m_was(std::move(was)), m_an(!s_leise && isatty(fileno(stderr)) != 0) {}
+Fortschritt::Fortschritt(QString was)
+    : m_was(std::move(was))
+    , m_an(!s_leise && isatty(fileno(stderr)) != 0)
+{}
 
 Fortschritt::~Fortschritt()
 {

@@ -189,7 +189,8 @@ bool istSystemDatei(const QString &pfad)
 
 void attributeLoeschen(const QString &pfad)
 {
-    SetFileAttributesW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(pfad).utf16()), FILE_ATTRIBUTE_NORMAL);
+    SetFileAttributesW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(pfad).utf16()),
+                       FILE_ATTRIBUTE_NORMAL);
 }
 
 bool gleicheDatei(const struct stat &a, const struct stat &b)

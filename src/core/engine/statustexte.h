@@ -91,8 +91,9 @@ inline QString zielFehler(const QString &datei, const QString &grund)
 }
 inline QString teilsEntpackt(qint64 n, qint64 uebersprungen, const QString &ordner)
 {
-    return u"Fertig: %1 Einträge nach %2 entpackt, %3 vorhandene Datei(en) übersprungen."_s.arg(n).arg(nativ(ordner)).arg(
-        uebersprungen);
+    return u"Fertig: %1 Einträge nach %2 entpackt, %3 vorhandene Datei(en) übersprungen."_s.arg(n)
+        .arg(nativ(ordner))
+        .arg(uebersprungen);
 }
 inline QString alleEntpackt(qint64 n, const QString &ordner)
 {
@@ -200,7 +201,9 @@ inline QString hinzugefuegt(qint64 n, qint64 leereOrdner, const QString &archiv)
 {
     if (leereOrdner == 0)
         return u"Fertig: %1 Datei(en) zu %2 hinzugefügt."_s.arg(n).arg(nativ(archiv));
-    return u"Fertig: %1 Datei(en) und %2 leere(r) Ordner zu %3 hinzugefügt."_s.arg(n).arg(leereOrdner).arg(nativ(archiv));
+    return u"Fertig: %1 Datei(en) und %2 leere(r) Ordner zu %3 hinzugefügt."_s.arg(n)
+        .arg(leereOrdner)
+        .arg(nativ(archiv));
 }
 inline QString keineDateien(const QString &angabe) { return u"Keine passenden Dateien: %1"_s.arg(angabe); }
 inline QString quelleFehlt(const QString &datei)
@@ -244,7 +247,8 @@ inline QString entfernenAbgebrochen(const QString &archiv)
 // An archive that cannot be read is not changed, whatever was asked.
 inline QString nichtGeaendert(const QString &archiv, const QString &grund)
 {
-    return u"Fehler: %1 kann nicht als ZIP-Archiv gelesen werden (%2). Es wurde nichts geändert."_s.arg(nativ(archiv), grund);
+    return u"Fehler: %1 kann nicht als ZIP-Archiv gelesen werden (%2). Es wurde nichts geändert."_s.arg(nativ(archiv),
+                                                                                                        grund);
 }
 inline QString loesche(const QString &eintrag) { return u"deleting: %1"_s.arg(sichtbar(eintrag)); }
 inline QString archivLeer(const QString &archiv)

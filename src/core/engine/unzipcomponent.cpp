@@ -903,8 +903,7 @@ EintragErgebnis UnzipComponent::Lauf::machLink(const Eintrag &e, const QByteArra
         std::array<char, linkMax + 1> alt{};
         const ssize_t n = readlink(ziel.constData(), alt.data(), alt.size());
         if (n < 0 || QByteArray(alt.data(), qsizetype(n)) != text)
-            return fehler(e, Grund::Link,
-                          texte::linkAbgelehnt(e.name, sys::pfad(text), texte::grundLinkBesetzt()));
+            return fehler(e, Grund::Link, texte::linkAbgelehnt(e.name, sys::pfad(text), texte::grundLinkBesetzt()));
     } else if (da) {
         // A file: the link is made beside it and renamed over it, so the file stays on failure.
         const QByteArray neu = ziel + ".kasto-link-" + QByteArray::number(getpid());

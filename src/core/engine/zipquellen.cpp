@@ -186,7 +186,7 @@ zip_int64_t Archiv::lies(void *daten, zip_uint64_t laenge)
         m_lesePuffer.resize(size_t(std::min<zip_uint64_t>(kapazitaet, m_laenge - m_position)));
         qint64 r = -1;
         do {
-            r = sys::liesAb(m_lesen, m_lesePuffer.data(), m_lesePuffer.size(), qint64(zip_uint64_t(m_vorspann) + m_position));
+            r = sys::liesAb(m_lesen, m_lesePuffer.data(), m_lesePuffer.size(), m_vorspann + qint64(m_position));
         } while (r < 0 && errno == EINTR);
         if (r < 0) {
             m_lesePuffer.clear();
@@ -203,7 +203,7 @@ zip_int64_t Archiv::lies(void *daten, zip_uint64_t laenge)
         return zip_int64_t(k);
     }
     for (;;) {
-        const qint64 r = sys::liesAb(m_lesen, daten, size_t(n), qint64(zip_uint64_t(m_vorspann) + m_position));
+        const qint64 r = sys::liesAb(m_lesen, daten, size_t(n), m_vorspann + qint64(m_position));
         if (r < 0 && errno == EINTR)
             continue;
         if (r < 0)

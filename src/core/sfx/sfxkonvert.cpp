@@ -57,7 +57,8 @@ bool pruefen(const QString &source, const QString &target, SfxErgebnis &e)
 
 SfxErgebnis schreibFehler(const QString &target, const ZielDatei &ziel)
 {
-    return fehler(u"Die Datei \"%1\" kann nicht geschrieben werden (%2)."_s.arg(QDir::toNativeSeparators(target), ziel.errorString()));
+    return fehler(u"Die Datei \"%1\" kann nicht geschrieben werden (%2)."_s.arg(QDir::toNativeSeparators(target),
+                                                                                ziel.errorString()));
 }
 
 // Where the ZIP archive in `pfad` lies, as the engine (and the stub) read it.
@@ -183,7 +184,8 @@ SfxErgebnis kopieren(const QString &source, const QString &target, const Auftrag
     int fehlernummer = 0; // 0 with a read error: the file ended early
     auto lesefehler = [&] {
         const QString grund = fehlernummer != 0 ? systemFehlerText(fehlernummer) : u"die Datei ist kürzer geworden"_s;
-        return fehler(u"Die Datei \"%1\" kann nicht gelesen werden (%2)."_s.arg(QDir::toNativeSeparators(source), grund));
+        return fehler(
+            u"Die Datei \"%1\" kann nicht gelesen werden (%2)."_s.arg(QDir::toNativeSeparators(source), grund));
     };
     const auto weiter = [&a] { return !a.abbruch || !*a.abbruch || !(*a.abbruch)(); };
     if (!weiter())
@@ -241,7 +243,8 @@ SfxErgebnis ZipNachSfx(const QString &source, const QString &target, const SfxFo
     // Only what the stub can read is worth wrapping.
     const Archivlage lage = archivLage(source);
     if (!lage.grund.isEmpty())
-        return fehler(u"Die Datei \"%1\" kann nicht als ZIP-Archiv gelesen werden (%2)."_s.arg(QDir::toNativeSeparators(source), lage.grund));
+        return fehler(u"Die Datei \"%1\" kann nicht als ZIP-Archiv gelesen werden (%2)."_s.arg(
+            QDir::toNativeSeparators(source), lage.grund));
     const QString praefix = u"SFX-Archiv erstellen: "_s;
     e = kopieren(source, target, {0, -1, sfxStubFuer(target).daten, praefix, &fortschritt, &abbruch});
     if (!e.ok)
@@ -276,7 +279,8 @@ SfxErgebnis SfxNachZip(const QString &source, const QString &target, const SfxFo
     // The archive behind the stub is read as the stub reads it; what follows its end is dropped.
     const Archivlage lage = archivLage(source);
     if (!lage.grund.isEmpty())
-        return fehler(u"Hinter dem Stub von \"%1\" steht kein lesbares ZIP-Archiv (%2)."_s.arg(QDir::toNativeSeparators(source), lage.grund));
+        return fehler(u"Hinter dem Stub von \"%1\" steht kein lesbares ZIP-Archiv (%2)."_s.arg(
+            QDir::toNativeSeparators(source), lage.grund));
     // Offsets counted from the start of the file (zip -A) would be wrong without the stub.
     if (lage.anfang < laenge)
         return fehler(u"\"%1\" lässt sich nicht zurückwandeln: die Einträge zählen ihre Positionen vom Anfang der "

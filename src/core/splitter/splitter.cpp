@@ -474,7 +474,8 @@ QString joinFehler(const QString &grund)
 }
 QString keinFragment(const QString &pfad)
 {
-    return u"Die Datei %1 ist kein Dateifragment (der Name endet nicht auf ._ und drei Ziffern)."_s.arg(QDir::toNativeSeparators(pfad));
+    return u"Die Datei %1 ist kein Dateifragment (der Name endet nicht auf ._ und drei Ziffern)."_s.arg(
+        QDir::toNativeSeparators(pfad));
 }
 QString lueckeFrage(const QString &name)
 {
@@ -483,8 +484,8 @@ QString lueckeFrage(const QString &name)
 QString pruefsummeFalsch(const QString &ziel, const QString &ist, const QString &soll, const QString &crcDatei)
 {
     return u"Die Prüfsumme der zusammengefügten Datei %1 stimmt nicht: CRC32 %2 statt %3 (laut %4). Ein "
-           u"Dateifragment ist beschädigt, fehlt oder gehört nicht dazu. Die Datei wurde behalten."_s
-        .arg(QDir::toNativeSeparators(ziel), ist, soll, QDir::toNativeSeparators(crcDatei));
+           u"Dateifragment ist beschädigt, fehlt oder gehört nicht dazu. Die Datei wurde behalten."_s.arg(
+               QDir::toNativeSeparators(ziel), ist, soll, QDir::toNativeSeparators(crcDatei));
 }
 QString fragmentLuecke(const QString &pfad)
 {

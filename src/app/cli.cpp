@@ -8,6 +8,8 @@
 #include <csignal>
 #include <cstdio>
 #ifdef Q_OS_WIN
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 #endif
 
@@ -96,8 +98,11 @@ int main(int argc, char **argv)
     std::signal(SIGINT, aufAbbruch);
     std::signal(SIGTERM, aufAbbruch);
 #ifdef Q_OS_WIN
-    // A console shows the UTF-8 written to it, umlauts included.
+    // A console shows the UTF-8 written to it, umlauts included; lines end in "\n" as on Linux,
+    // for the programs that read them.
     SetConsoleOutputCP(CP_UTF8);
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
 #else
     // A file past the allowed size (ulimit -f) is a write error to report, not the end.
     std::signal(SIGXFSZ, SIG_IGN);

@@ -678,8 +678,8 @@ int allesEntpacken(Lauf &l, unsigned dateien, uint64_t summe)
     // Sizes a stranger declared that cannot fit are refused before anything is written.
     const int64_t frei = sfx::freierPlatz(vorhandenerOrdner(l.opt.ziel));
     if (frei >= 0 && summe > uint64_t(frei)) {
-        fehlerMeldung("Nicht genug Platz in %s: die Dateien brauchen %s Bytes, frei sind %s Bytes.", l.opt.ziel.c_str(),
-                      zahl(summe).c_str(), zahl(uint64_t(frei)).c_str());
+        fehlerMeldung("Nicht genug Platz in %s: die Dateien brauchen %s Bytes, frei sind %s Bytes.",
+                      sfx::anzeigePfad(l.opt.ziel).c_str(), zahl(summe).c_str(), zahl(uint64_t(frei)).c_str());
         return 1;
     }
     switch (sfx::art(l.opt.ziel)) {
@@ -690,10 +690,10 @@ int allesEntpacken(Lauf &l, unsigned dateien, uint64_t summe)
             break;
         [[fallthrough]];
     default:
-        fehlerMeldung("Der Zielordner \"%s\" kann nicht angelegt werden.", l.opt.ziel.c_str());
+        fehlerMeldung("Der Zielordner \"%s\" kann nicht angelegt werden.", sfx::anzeigePfad(l.opt.ziel).c_str());
         return 1;
     }
-    meldung("Entpacke nach %s", l.opt.ziel.c_str());
+    meldung("Entpacke nach %s", sfx::anzeigePfad(l.opt.ziel).c_str());
     for (const Eintrag &e : l.archiv.eintraege)
         entpacken(l, e);
     meldung("%u Dateien entpackt, %u Fehler.", l.ok, l.fehler);

@@ -39,6 +39,17 @@ enum class Art { Fehlt, Datei, Ordner, Link, Anderes };
 // What is at `pfad`, without following a symbolic link.
 Art art(const std::string &pfad);
 
+// A path as the user reads it on this system: with "\\" on Windows.
+inline std::string anzeigePfad(std::string pfad)
+{
+#ifdef _WIN32
+    for (char &c : pfad)
+        if (c == '/')
+            c = '\\';
+#endif
+    return pfad;
+}
+
 // `name` in the folder `ordner`.
 inline std::string verbinden(const std::string &ordner, const std::string &name)
 {

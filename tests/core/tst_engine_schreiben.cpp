@@ -90,6 +90,12 @@ bool setzeZeit(const QString &pfad, qint64 sekunden)
 #endif
 }
 
+// An absolute path as an entry stores it: without "/" or "C:/" in front.
+QString ohneWurzel(const QString &pfad)
+{
+    return pfad.mid(pfad.indexOf(u'/') + 1);
+}
+
 qint64 zeitVon(const QString &pfad) { return QFileInfo(pfad).lastModified().toSecsSinceEpoch(); }
 
 // A program run in the given time zone.
@@ -203,7 +209,7 @@ private slots:
         ZipComponent mit;
         mit.setZipFile(tmp.filePath(u"b.zip"_s));
         QVERIFY(mit.AddFiles(quelle + u"/a.txt"_s));
-        QCOMPARE(eintraege(tmp.filePath(u"b.zip"_s)), QStringList{quelle.mid(1) + u"/a.txt"_s});
+        QCOMPARE(eintraege(tmp.filePath(u"b.zip"_s)), QStringList{ohneWurzel(quelle) + u"/a.txt"_s});
     }
 
     // Folders that would vanish on unpacking are stored as "name/"; those that hold something
@@ -249,7 +255,7 @@ private slots:
         f.z.setNoPaths(ohnePfad);
         QVERIFY(f.z.AddFiles(f.quelle + u'/' + muster));
         QVERIFY2(m.status.last().contains(status), qPrintable(m.status.last()));
-        const QString vorn = ohnePfad ? QString() : f.quelle.mid(1) + u'/';
+        const QString vorn = ohnePfad ? QString() : ohneWurzel(f.quelle) + u'/';
         QStringList erwartet;
         for (const QString &n : namen)
             erwartet << vorn + n;
@@ -604,6 +610,10 @@ private slots:
             QCOMPARE(eintraege(zip), bleibt);
             return;
         }
+#ifdef Q_OS_WIN
+        if (aufruf == u"extract"_s && (name.contains(u'?') || name.contains(u'*')))
+            QSKIP("Windows allows no \"?\" or \"*\" in a file name");
+#endif
         UnzipComponent u;
         Mitschnitt m(u);
         u.setZipFile(zip);
@@ -661,7 +671,7 @@ private slots:
         QCOMPARE(e.text, m.status.last());
         if (ok)
             return;
-        QVERIFY2(e.text.contains(zip) || e.text.contains(angabe), qPrintable(e.text));
+        QVERIFY2(e.text.contains(QDir::toNativeSeparators(zip)) || e.text.contains(angabe), qPrintable(e.text));
         if (!kasto::engine::grundText(grund).isEmpty())
             QVERIFY2(e.text.contains(kasto::engine::grundText(grund)), qPrintable(e.text));
         // The window's confirmation rule must not fire.

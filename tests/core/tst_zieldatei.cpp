@@ -328,15 +328,15 @@ private slots:
 
     void dateiKopierenZuGross()
     {
+#ifdef Q_OS_WIN
+        QSKIP("Windows has no file size limit (RLIMIT_FSIZE) to make a write fail");
+#else
         QFETCH(bool, kernel);
         QTemporaryDir dir;
         const QByteArray daten = testutil::randomBytes(3 << 20, 5);
         QVERIFY(testutil::writeFile(dir.filePath(u"quelle.bin"_s), daten));
         QFile q(dir.filePath(u"quelle.bin"_s));
         QVERIFY(q.open(QIODevice::ReadOnly));
-#ifdef Q_OS_WIN
-        QSKIP("Windows has no file size limit (RLIMIT_FSIZE) to make a write fail");
-#else
         if (!kernel)
             qputenv("KASTO_OHNE_KERNELKOPIE", "1");
         rlimit alt {};

@@ -195,8 +195,8 @@ void attributeLoeschen(const QString &pfad)
 
 bool gleicheDatei(const struct stat &a, const struct stat &b)
 {
-    // The C runtime gives neither an inode nor more than seconds.
-    return a.st_size == b.st_size && a.st_mtime == b.st_mtime && a.st_dev == b.st_dev;
+    // The C runtime gives no inode and only seconds; its fstat puts the descriptor in st_dev.
+    return a.st_size == b.st_size && a.st_mtime == b.st_mtime;
 }
 
 } // namespace kasto::sys

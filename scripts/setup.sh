@@ -16,7 +16,7 @@ me=$(id -un)
 as_root() { if command -v sudo >/dev/null; then echo "sudo $*"; else echo "su -c '$*'"; fi; }
 
 packages=(build-essential cmake ninja-build pkg-config
-          qt6-base-dev qt6-svg-dev qt6-translations-l10n libzip-dev zlib1g-dev nettle-dev
+          qt6-base-dev qt6-translations-l10n librsvg2-bin libzip-dev zlib1g-dev nettle-dev
           libdeflate-dev libisal-dev liblzma-dev libzstd-dev
           g++-mingw-w64-x86-64 libz-mingw-w64-dev
           zip unzip 7zip xz-utils zstd

@@ -7,6 +7,11 @@
 
 #include <csignal>
 #include <cstdio>
+#ifdef Q_OS_WIN
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -92,8 +97,16 @@ int main(int argc, char **argv)
 
     std::signal(SIGINT, aufAbbruch);
     std::signal(SIGTERM, aufAbbruch);
+#ifdef Q_OS_WIN
+    // A console shows the UTF-8 written to it, umlauts included; lines end in "\n" as on Linux,
+    // for the programs that read them.
+    SetConsoleOutputCP(CP_UTF8);
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+#else
     // A file past the allowed size (ulimit -f) is a write error to report, not the end.
     std::signal(SIGXFSZ, SIG_IGN);
+#endif
 
     QStringList args = QCoreApplication::arguments().mid(1);
     // --quiet holds for every command, wherever it stands, except as the value of an option

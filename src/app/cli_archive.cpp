@@ -12,8 +12,12 @@
 #include <array>
 #include <charconv>
 #include <cstdio>
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
 #include <termios.h>
 #include <unistd.h>
+#endif
 
 using namespace Qt::StringLiterals;
 using namespace kasto::engine;
@@ -78,6 +82,39 @@ bool parse(const QStringList &args, Optionen *o, Art art)
 }
 
 // Reads a line from the terminal without echo; false when there is no terminal.
+#ifdef Q_OS_WIN
+bool frageTerminal(const QString &prompt, QString *antwort)
+{
+    // The console itself, as /dev/tty elsewhere: also when stdin and stdout are redirected.
+    const HANDLE ein = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                   OPEN_EXISTING, 0, nullptr);
+    const HANDLE aus = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                   nullptr, OPEN_EXISTING, 0, nullptr);
+    DWORD modus = 0;
+    const bool konsole = ein != INVALID_HANDLE_VALUE && aus != INVALID_HANDLE_VALUE && GetConsoleMode(ein, &modus);
+    bool ok = false;
+    if (konsole) {
+        fortschrittWeg();
+        const std::wstring p = prompt.toStdWString();
+        DWORD n = 0;
+        WriteConsoleW(aus, p.c_str(), DWORD(p.size()), &n, nullptr);
+        SetConsoleMode(ein, modus & ~DWORD(ENABLE_ECHO_INPUT));
+        std::array<wchar_t, 1024> buf{};
+        ok = ReadConsoleW(ein, buf.data(), DWORD(buf.size() - 1), &n, nullptr) != 0;
+        SetConsoleMode(ein, modus);
+        WriteConsoleW(aus, L"\r\n", 2, &n, nullptr);
+        QString zeile = QString::fromWCharArray(buf.data(), qsizetype(n));
+        while (zeile.endsWith(u'\n') || zeile.endsWith(u'\r'))
+            zeile.chop(1);
+        *antwort = zeile;
+    }
+    if (ein != INVALID_HANDLE_VALUE)
+        CloseHandle(ein);
+    if (aus != INVALID_HANDLE_VALUE)
+        CloseHandle(aus);
+    return ok;
+}
+#else
 bool frageTerminal(const QString &prompt, QString *antwort)
 {
     FILE *tty = std::fopen("/dev/tty", "r+");
@@ -104,6 +141,7 @@ bool frageTerminal(const QString &prompt, QString *antwort)
     *antwort = QString::fromLocal8Bit(buf).chopped(QByteArrayView(buf).endsWith('\n') ? 1 : 0);
     return true;
 }
+#endif
 
 // What kasto-cli says about component calls, read from their results: each entry's problem on
 // stderr as it happens, a call's own failure after it, and at the end, when every call

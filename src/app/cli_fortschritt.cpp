@@ -4,7 +4,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -38,7 +42,10 @@ void fortschrittWeg()
     s_breite = 0;
 }
 
-Fortschritt::Fortschritt(QString was) : m_was(std::move(was)), m_an(!s_leise && isatty(STDERR_FILENO) == 1) {}
+Fortschritt::Fortschritt(QString was)
+    : m_was(std::move(was))
+    , m_an(!s_leise && isatty(fileno(stderr)) != 0)
+{}
 
 Fortschritt::~Fortschritt()
 {

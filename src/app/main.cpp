@@ -14,8 +14,10 @@ using namespace Qt::StringLiterals;
 int main(int argc, char **argv)
 {
     kasto::ortszeitFesthalten();
+#ifndef Q_OS_WIN
     // A file past the allowed size (ulimit -f) is a write error to report, not the end.
     std::signal(SIGXFSZ, SIG_IGN);
+#endif
     QApplication app(argc, argv);
     QApplication::setApplicationName(u"Kasto"_s);
     QApplication::setStyle(QStyleFactory::create(u"Fusion"_s));

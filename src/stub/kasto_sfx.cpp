@@ -29,22 +29,32 @@ using sfx::zahl;
 
 // ---------------------------------------------------------------- output
 
+// The formatted text, for sfx::textAusgeben.
+std::string formatiert(const char *format, va_list args)
+{
+    va_list kopie;
+    va_copy(kopie, args);
+    const int n = std::vsnprintf(nullptr, 0, format, kopie);
+    va_end(kopie);
+    std::string text(size_t(n > 0 ? n : 0), '\0');
+    if (n > 0)
+        std::vsnprintf(text.data(), text.size() + 1, format, args);
+    return text;
+}
+
 void meldung(const char *format, ...)
 {
     va_list args;
     va_start(args, format);
-    std::vfprintf(stdout, format, args);
+    sfx::textAusgeben(stdout, formatiert(format, args) + '\n');
     va_end(args);
-    std::fputc('\n', stdout);
     std::fflush(stdout);
 }
 
 void fehlerAusgeben(const char *format, va_list args)
 {
     std::fflush(stdout);
-    std::fputs("Fehler: ", stderr);
-    std::vfprintf(stderr, format, args);
-    std::fputc('\n', stderr);
+    sfx::textAusgeben(stderr, "Fehler: " + formatiert(format, args) + '\n');
     std::fflush(stderr);
 }
 
@@ -58,7 +68,7 @@ void fehlerMeldung(const char *format, ...)
 
 void frage(const char *text)
 {
-    std::fputs(text, stdout);
+    sfx::textAusgeben(stdout, text);
     std::fflush(stdout);
 }
 
@@ -668,8 +678,8 @@ int allesEntpacken(Lauf &l, unsigned dateien, uint64_t summe)
     // Sizes a stranger declared that cannot fit are refused before anything is written.
     const int64_t frei = sfx::freierPlatz(vorhandenerOrdner(l.opt.ziel));
     if (frei >= 0 && summe > uint64_t(frei)) {
-        fehlerMeldung("Nicht genug Platz in %s: die Dateien brauchen %s Bytes, frei sind %s Bytes.", l.opt.ziel.c_str(),
-                      zahl(summe).c_str(), zahl(uint64_t(frei)).c_str());
+        fehlerMeldung("Nicht genug Platz in %s: die Dateien brauchen %s Bytes, frei sind %s Bytes.",
+                      sfx::anzeigePfad(l.opt.ziel).c_str(), zahl(summe).c_str(), zahl(uint64_t(frei)).c_str());
         return 1;
     }
     switch (sfx::art(l.opt.ziel)) {
@@ -680,10 +690,10 @@ int allesEntpacken(Lauf &l, unsigned dateien, uint64_t summe)
             break;
         [[fallthrough]];
     default:
-        fehlerMeldung("Der Zielordner \"%s\" kann nicht angelegt werden.", l.opt.ziel.c_str());
+        fehlerMeldung("Der Zielordner \"%s\" kann nicht angelegt werden.", sfx::anzeigePfad(l.opt.ziel).c_str());
         return 1;
     }
-    meldung("Entpacke nach %s", l.opt.ziel.c_str());
+    meldung("Entpacke nach %s", sfx::anzeigePfad(l.opt.ziel).c_str());
     for (const Eintrag &e : l.archiv.eintraege)
         entpacken(l, e);
     meldung("%u Dateien entpackt, %u Fehler.", l.ok, l.fehler);

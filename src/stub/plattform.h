@@ -16,6 +16,9 @@ namespace sfx {
 
 // Prepares the console for UTF-8 text.
 void konsoleEinrichten();
+// Writes the UTF-8 `text` to `f` (stdout or stderr): on a Windows console as its own characters
+// (some consoles garble UTF-8 bytes), elsewhere as the bytes they are.
+void textAusgeben(FILE *f, const std::string &text);
 
 // Whether the program waits for the Enter key before it ends. A console that only this program
 // is attached to was opened for it (a double-click) and closes with it, taking the last messages
@@ -35,6 +38,17 @@ std::string aktuellerOrdner();
 enum class Art { Fehlt, Datei, Ordner, Link, Anderes };
 // What is at `pfad`, without following a symbolic link.
 Art art(const std::string &pfad);
+
+// A path as the user reads it on this system: with "\\" on Windows.
+inline std::string anzeigePfad(std::string pfad)
+{
+#ifdef _WIN32
+    for (char &c : pfad)
+        if (c == '/')
+            c = '\\';
+#endif
+    return pfad;
+}
 
 // `name` in the folder `ordner`.
 inline std::string verbinden(const std::string &ordner, const std::string &name)

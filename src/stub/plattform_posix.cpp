@@ -19,6 +19,11 @@ namespace sfx {
 
 void konsoleEinrichten() {}
 
+void textAusgeben(FILE *f, const std::string &text)
+{
+    std::fwrite(text.data(), 1, text.size(), f);
+}
+
 bool eigeneKonsole()
 {
     // A terminal belongs to the shell or file manager that started us and stays open.

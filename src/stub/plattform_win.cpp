@@ -64,6 +64,23 @@ void konsoleEinrichten()
     SetConsoleCP(CP_UTF8);
 }
 
+void textAusgeben(FILE *f, const std::string &text)
+{
+    const HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f)));
+    DWORD modus = 0;
+    if (h == INVALID_HANDLE_VALUE || !GetConsoleMode(h, &modus)) {
+        std::fwrite(text.data(), 1, text.size(), f);
+        return;
+    }
+    std::fflush(f);
+    const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
+    std::wstring breit(size_t(n > 0 ? n : 0), L'\0');
+    if (n > 0)
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), breit.data(), n);
+    DWORD geschrieben = 0;
+    WriteConsoleW(h, breit.data(), DWORD(breit.size()), &geschrieben, nullptr);
+}
+
 bool eigeneKonsole()
 {
     DWORD prozesse[2];

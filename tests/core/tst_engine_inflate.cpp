@@ -251,6 +251,9 @@ private slots:
         u.setTargetFolder(ziel);
         u.beginneAktion();
         QVERIFY(u.ExtractFile(u"a.txt"_s));
+#ifdef Q_OS_WIN
+        QSKIP("Windows deletes no file that is open: the archive cannot be swapped during the action");
+#endif
         QVERIFY(QFile::remove(zip));
         QVERIFY(QFile::rename(neu, zip));
         QVERIFY2(u.ExtractFile(u"b.txt"_s), qPrintable(m.letzter()));

@@ -9,6 +9,8 @@
 #include <QDirIterator>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,9 +48,14 @@ using Stand = QMap<QString, QByteArray>;
 
 QByteArray linkText(const QString &pfad)
 {
+#ifdef Q_OS_WIN
+    Q_UNUSED(pfad)
+    return QByteArray(); // Kasto makes no links here
+#else
     char b[8192];
     const ssize_t n = readlink(QFile::encodeName(pfad).constData(), b, sizeof b);
     return QByteArray(b, n < 0 ? 0 : qsizetype(n));
+#endif
 }
 
 // Everything below `root` as it is, links not followed: "ordner/" → "", file → bytes, link →
@@ -325,7 +332,11 @@ private slots:
         QTest::newRow("case, folder ignores case") << QByteArray("a.txt") << 1 << false << gk;
         QTest::newRow("case, ticked rows") << QByteArray("a.txt") << 1 << true << gk;
         QTest::newRow("case, folder tells case apart") << QByteArray("a.txt") << 0 << false << QString();
+#ifdef Q_OS_WIN
+        QTest::newRow("case, probed here") << QByteArray("a.txt") << -1 << false << gk;
+#else
         QTest::newRow("case, probed here") << QByteArray("a.txt") << -1 << false << QString();
+#endif
         QTest::newRow("same name twice") << QByteArray("A.txt") << 0 << false << u"Name kommt im Archiv mehrfach vor"_s;
     }
     void gleicheNamen()
@@ -334,6 +345,10 @@ private slots:
         QFETCH(int, ohneGrossKlein);
         QFETCH(bool, einzeln);
         QFETCH(QString, grund);
+#ifdef Q_OS_WIN
+        if (ohneGrossKlein == 0)
+            QSKIP("a Windows folder ignores case, whatever the seam says");
+#endif
         QTemporaryDir tmp;
         const QString zip = tmp.filePath(u"g.zip"_s);
         // libzip refuses a name twice: the second is renamed in the bytes.
@@ -462,6 +477,15 @@ private slots:
         QFETCH(QStringList, vorher);
         QFETCH(Stand, danach);
         QFETCH(QStringList, abgelehnt);
+#ifdef Q_OS_WIN
+        // A link entry becomes a file there: what a link made or found would change is not checked.
+        const bool mitLink = std::any_of(danach.cbegin(), danach.cend(),
+                                         [](const QByteArray &v) { return v.startsWith("-> "); });
+        const auto links = std::count_if(eintraege.cbegin(), eintraege.cend(),
+                                         [](const Eintrag &e) { return e.attribute == linkModus; });
+        if (!vorher.isEmpty() || mitLink || links > 1)
+            QSKIP("Kasto makes no symbolic links on Windows (a link entry becomes a file holding its text)");
+#endif
         QTemporaryDir tmp;
         const QString draussen = tmp.filePath(u"draussen"_s);
         QVERIFY(testutil::writeFile(draussen + u"/datei.txt"_s, "bleibt"));

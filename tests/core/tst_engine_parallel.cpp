@@ -280,8 +280,14 @@ private slots:
                 QCOMPARE(d.write("neu!"), 4);
                 d.close();
                 // A second later at least: a file system with coarse times shows the write too.
+#ifdef Q_OS_WIN
+                QVERIFY(d.open(QIODevice::ReadWrite));
+                QVERIFY(d.setFileTime(QDateTime::currentDateTime().addSecs(2), QFileDevice::FileModificationTime));
+                d.close();
+#else
                 const struct timespec zeiten[2] = {{0, UTIME_OMIT}, {time(nullptr) + 2, 0}};
                 QCOMPARE(utimensat(AT_FDCWD, QFile::encodeName(f.b).constData(), zeiten, 0), 0);
+#endif
             }
         });
         QVERIFY(!f.add());

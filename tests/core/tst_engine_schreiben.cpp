@@ -15,6 +15,7 @@ using namespace enginetest;
 using kasto::engine::Angabe;
 using kasto::engine::EintragErgebnis;
 using kasto::engine::Grund;
+using kasto::engine::Ueberschreiben;
 using kasto::engine::Verschluesselung;
 
 namespace {
@@ -79,8 +80,20 @@ QStringList eintraege(const QString &zip, const QString &passwort = QString())
 
 bool setzeZeit(const QString &pfad, qint64 sekunden)
 {
+#ifdef Q_OS_WIN
+    QFile f(pfad);
+    return f.open(QIODevice::ReadWrite)
+           && f.setFileTime(QDateTime::fromSecsSinceEpoch(sekunden), QFileDevice::FileModificationTime);
+#else
     const struct timespec ts[2] = {{time_t(sekunden), 0}, {time_t(sekunden), 0}};
     return utimensat(AT_FDCWD, QFile::encodeName(pfad).constData(), ts, 0) == 0;
+#endif
+}
+
+// An absolute path as an entry stores it: without "/" or "C:/" in front.
+QString ohneWurzel(const QString &pfad)
+{
+    return pfad.mid(pfad.indexOf(u'/') + 1);
 }
 
 qint64 zeitVon(const QString &pfad) { return QFileInfo(pfad).lastModified().toSecsSinceEpoch(); }
@@ -196,7 +209,7 @@ private slots:
         ZipComponent mit;
         mit.setZipFile(tmp.filePath(u"b.zip"_s));
         QVERIFY(mit.AddFiles(quelle + u"/a.txt"_s));
-        QCOMPARE(eintraege(tmp.filePath(u"b.zip"_s)), QStringList{quelle.mid(1) + u"/a.txt"_s});
+        QCOMPARE(eintraege(tmp.filePath(u"b.zip"_s)), QStringList{ohneWurzel(quelle) + u"/a.txt"_s});
     }
 
     // Folders that would vanish on unpacking are stored as "name/"; those that hold something
@@ -242,7 +255,7 @@ private slots:
         f.z.setNoPaths(ohnePfad);
         QVERIFY(f.z.AddFiles(f.quelle + u'/' + muster));
         QVERIFY2(m.status.last().contains(status), qPrintable(m.status.last()));
-        const QString vorn = ohnePfad ? QString() : f.quelle.mid(1) + u'/';
+        const QString vorn = ohnePfad ? QString() : ohneWurzel(f.quelle) + u'/';
         QStringList erwartet;
         for (const QString &n : namen)
             erwartet << vorn + n;
@@ -597,6 +610,10 @@ private slots:
             QCOMPARE(eintraege(zip), bleibt);
             return;
         }
+#ifdef Q_OS_WIN
+        if (aufruf == u"extract"_s && (name.contains(u'?') || name.contains(u'*')))
+            QSKIP("Windows allows no \"?\" or \"*\" in a file name");
+#endif
         UnzipComponent u;
         Mitschnitt m(u);
         u.setZipFile(zip);
@@ -654,7 +671,7 @@ private slots:
         QCOMPARE(e.text, m.status.last());
         if (ok)
             return;
-        QVERIFY2(e.text.contains(zip) || e.text.contains(angabe), qPrintable(e.text));
+        QVERIFY2(e.text.contains(QDir::toNativeSeparators(zip)) || e.text.contains(angabe), qPrintable(e.text));
         if (!kasto::engine::grundText(grund).isEmpty())
             QVERIFY2(e.text.contains(kasto::engine::grundText(grund)), qPrintable(e.text));
         // The window's confirmation rule must not fire.
@@ -756,6 +773,83 @@ private slots:
         const auto t = peer(u"7zz"_s, {u"t"_s, sfx});
         QVERIFY2(t.exitCode == 0, t.out.constData());
         QCOMPARE(QDir(tmp.path()).entryList(QDir::Files), (QStringList{u"drei.txt"_s, u"p.zip"_s, u"s.exe"_s}));
+    }
+
+    // On Windows "System" is the file attribute (and hidden the other one): such a file goes in
+    // only with SystemFiles, whatever its name.
+    void systemAttribut_data()
+    {
+        QTest::addColumn<quint32>("attribut");
+        QTest::addColumn<bool>("system");
+        QTest::addColumn<QStringList>("namen");
+        const QStringList alle{u"a.txt"_s, u"s.txt"_s};
+        QTest::newRow("system, left out") << quint32(0x4) << false << QStringList{u"a.txt"_s};
+        QTest::newRow("system, asked for") << quint32(0x4) << true << alle;
+        QTest::newRow("hidden, left out") << quint32(0x2) << false << QStringList{u"a.txt"_s};
+        QTest::newRow("read-only, taken") << quint32(0x1) << false << alle;
+    }
+    void systemAttribut()
+    {
+#ifndef Q_OS_WIN
+        QSKIP("no file attributes on this system: hidden dot files are checked in auswahl");
+#else
+        QFETCH(quint32, attribut);
+        QFETCH(bool, system);
+        QFETCH(QStringList, namen);
+        QTemporaryDir tmp;
+        const QString quelle = tmp.filePath(u"q"_s);
+        QVERIFY(testutil::writeFile(quelle + u"/a.txt"_s, "a"));
+        QVERIFY(testutil::writeFile(quelle + u"/s.txt"_s, "s"));
+        QVERIFY(testutil::setzeAttribute(quelle + u"/s.txt"_s, attribut));
+        ZipComponent z;
+        z.setZipFile(tmp.filePath(u"a.zip"_s));
+        z.setNoPaths(true);
+        z.setSystemFiles(system);
+        QVERIFY(z.AddFiles(quelle + u"/*.*"_s));
+        QCOMPARE(eintraege(tmp.filePath(u"a.zip"_s)), namen);
+        testutil::setzeAttribute(quelle + u"/s.txt"_s, 0); // so that the folder can go
+#endif
+    }
+
+    // Paths in the components' texts are written as the platform writes them.
+    void pfadTexte_data()
+    {
+        QTest::addColumn<bool>("entpacken"); // else add
+        QTest::newRow("skipped on extraction") << true;
+        QTest::newRow("added") << false;
+    }
+    void pfadTexte()
+    {
+#ifndef Q_OS_WIN
+        QSKIP("\"/\" is this system's own separator: nothing to turn");
+#else
+        QFETCH(bool, entpacken);
+        QTemporaryDir tmp;
+        const QString zip = tmp.filePath(u"a.zip"_s); // Qt's form, with "/"
+        QVERIFY(baueArchiv(zip, {{"x.txt", "neu"}}));
+        const QString ziel = tmp.filePath(u"ziel"_s);
+        QVERIFY(testutil::writeFile(ziel + u"/x.txt"_s, "alt"));
+        QString text;
+        if (entpacken) {
+            UnzipComponent u;
+            Mitschnitt m(u);
+            u.ueberschreibenFrage = [](const QString &) { return Ueberschreiben::Nein; };
+            u.setZipFile(zip);
+            u.setTargetFolder(ziel);
+            u.ExtractAll();
+            text = m.texte.filter(u"Übersprungen"_s).value(0);
+            QCOMPARE(text, u"Übersprungen: %1 existiert bereits."_s.arg(QDir::toNativeSeparators(ziel + u"/x.txt"_s)));
+        } else {
+            ZipComponent z;
+            ZipMitschnitt m(z);
+            z.setZipFile(zip);
+            z.setNoPaths(true);
+            QVERIFY(z.AddFiles(ziel + u"/x.txt"_s));
+            text = m.status.last();
+            QVERIFY2(text.contains(QDir::toNativeSeparators(zip)), qPrintable(text));
+        }
+        QVERIFY2(!text.contains(u'/'), qPrintable(text));
+#endif
     }
 };
 

@@ -1,5 +1,7 @@
 #include "core/common/pfad.h"
 
+#include <QDir>
+
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -52,6 +54,7 @@ private slots:
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("expected");
         QTest::newRow("missing") << u"/tmp/a"_s << u"/tmp/a/"_s;
+        QTest::newRow("native") << u"C:\\Daten"_s << u"C:\\Daten"_s + QDir::separator();
         QTest::newRow("slash") << u"/tmp/a/"_s << u"/tmp/a/"_s;
         QTest::newRow("backslash") << u"C:\\"_s << u"C:\\"_s;
         QTest::newRow("root") << u"/"_s << u"/"_s;

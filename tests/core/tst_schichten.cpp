@@ -44,6 +44,8 @@ const QStringList kOberordner = {u"core"_s, u"gui"_s, u"zipformat"_s, u"stub"_s,
 const QStringList kZeichnendeModule = {u"QtWidgets"_s, u"QtGui"_s, u"QtSvg"_s, u"QtSvgWidgets"_s,
                                        u"QtOpenGL"_s, u"QtOpenGLWidgets"_s, u"QtPrintSupport"_s};
 
+const QStringList kMitgebracht = {u"QtZlib"_s, u"QtPng"_s, u"QtJpeg"_s, u"QtFreetype"_s, u"QtHarfbuzz"_s};
+
 // What Qt installed: its module folders and the header names in them.
 struct QtKoepfe {
     QSet<QString> module;    // QtCore, QtWidgets, ...
@@ -54,6 +56,10 @@ struct QtKoepfe {
     {
         const auto ordner = QDir(wurzel).entryInfoList({u"Qt*"_s}, QDir::Dirs | QDir::NoDotAndDotDot);
         for (const QFileInfo &m : ordner) {
+            // Copies of other libraries that a Qt built with them bundled installs (Windows):
+            // their headers are no Qt headers.
+            if (kMitgebracht.contains(m.fileName()))
+                continue;
             module.insert(m.fileName());
             const QStringList namen = QDir(m.filePath()).entryList(QDir::Files);
             for (const QString &n : namen) {
@@ -208,9 +214,10 @@ private slots:
     void initTestCase()
     {
         m_qt = std::make_unique<QtKoepfe>(QLibraryInfo::path(QLibraryInfo::HeadersPath));
-        // Without Qt's header folders a bare <QWidget> would pass unseen.
+        // Without Qt's header folders a bare <QWidget> would pass unseen. Qt's SVG module is no
+        // longer needed and may be missing; where it is there, its headers count as drawing.
         QVERIFY2(m_qt->zeichnend.contains(u"QWidget"_s) && m_qt->zeichnend.contains(u"QImage"_s)
-                     && m_qt->zeichnend.contains(u"QSvgRenderer"_s),
+                     && (m_qt->zeichnend.contains(u"QSvgRenderer"_s) || !m_qt->module.contains(u"QtSvg"_s)),
                  qPrintable(QLibraryInfo::path(QLibraryInfo::HeadersPath)));
         QVERIFY(m_qt->alle.contains(u"QString"_s) && m_qt->alle.contains(u"qglobal.h"_s));
         QVERIFY(!m_qt->zeichnend.contains(u"QString"_s));
@@ -285,6 +292,8 @@ private slots:
         QFETCH(QString, datei);
         QFETCH(QString, inhalt);
         QFETCH(QString, erwartet);
+        if (inhalt.contains(u"QtSvg"_s) && !m_qt->module.contains(u"QtSvg"_s))
+            QSKIP("Qt's SVG module is not installed: its headers cannot be told from others");
         QTemporaryDir tmp;
         QVERIFY(tmp.isValid());
         // A neighbour for the includes of a file next to the includer.

@@ -94,12 +94,13 @@ private slots:
         QTest::addColumn<QString>("plattform");
         QTest::addColumn<QStringList>("zahlen");
         QTest::newRow("25000, Windows") << 25000 << u"a.exe"_s << u"Windows"_s << QStringList{u"33"_s, u"67"_s, u"100"_s};
-        QTest::newRow("25000, Linux") << 25000 << u"a.sfx"_s << u"Linux"_s << QStringList{u"33"_s, u"67"_s, u"100"_s};
+        QTest::newRow("25000, own system")
+            << 25000 << u"a.sfx"_s << u"eigener"_s << QStringList{u"33"_s, u"67"_s, u"100"_s};
         QTest::newRow("20000, empty last block") << 20000 << u"a.exe"_s << u"Windows"_s
                                                  << QStringList{u"33"_s, u"67"_s, u"100"_s};
-        QTest::newRow("30000") << 30000 << u"a"_s << u"Linux"_s << QStringList{u"25"_s, u"50"_s, u"75"_s, u"100"_s};
+        QTest::newRow("30000") << 30000 << u"a"_s << u"eigener"_s << QStringList{u"25"_s, u"50"_s, u"75"_s, u"100"_s};
         QTest::newRow("under 10000") << 9999 << u"a.exe"_s << u"Windows"_s << QStringList{u"100"_s};
-        QTest::newRow("empty archive") << 22 << u"a.sfx"_s << u"Linux"_s << QStringList{u"100"_s};
+        QTest::newRow("empty archive") << 22 << u"a.sfx"_s << u"eigener"_s << QStringList{u"100"_s};
         // 250 blocks: the first steps round to nothing, later ones are never above 100.
         QTest::newRow("2.5 MB") << 2500000 << u"a.exe"_s << u"Windows"_s << QStringList();
     }
@@ -110,6 +111,13 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, plattform);
         QFETCH(QStringList, zahlen);
+        // A name without a system's extension gets the stub of the system it is made on.
+        if (plattform == u"eigener"_s)
+#ifdef Q_OS_WIN
+            plattform = u"Windows"_s;
+#else
+            plattform = u"Linux"_s;
+#endif
         QTemporaryDir dir;
         const QString zip = dir.filePath(u"daten.zip"_s);
         const QString sfx = dir.filePath(name);
@@ -123,7 +131,9 @@ private slots:
         kasto::SfxErgebnis e = kasto::ZipNachSfx(zip, sfx, merken);
         QVERIFY2(e.ok, qPrintable(e.fehler));
         QCOMPARE(testutil::readFile(sfx), stubDaten(plattform) + daten);
-        QVERIFY(QFile::permissions(sfx) & QFile::ExeOwner);
+        // Windows knows a program by its name, not by a right.
+        if (plattform == u"Linux"_s || name.endsWith(u".exe"_s))
+            QVERIFY(QFile::permissions(sfx) & QFile::ExeOwner);
         if (zahlen.isEmpty()) {
             QCOMPARE(labels.size(), size / 10000 + 1);
             QCOMPARE(labels.first(), u"SFX-Archiv erstellen:  %"_s);
@@ -335,7 +345,8 @@ private slots:
             QVERIFY(!e.ok);
             QVERIFY(e.abgebrochen);
             QCOMPARE(gefragt, n);
-            QVERIFY2(e.fehler.startsWith(u"Abgebrochen."_s) && e.fehler.contains(z), qPrintable(e.fehler));
+            QVERIFY2(e.fehler.startsWith(u"Abgebrochen."_s) && e.fehler.contains(QDir::toNativeSeparators(z)),
+                     qPrintable(e.fehler));
             QCOMPARE(e.fehler.contains(u"unverändert"_s), zielDa);
             QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name),
                      erwartet);

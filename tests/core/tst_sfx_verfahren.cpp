@@ -96,7 +96,12 @@ private slots:
     {
         const QString zip = schreibe(u"gemischt.zip"_s, rohzip::archiv({rohzip::gespeichert("a.txt", "a"),
                                                                           mitMethode("b.lz", 14)}));
+        // A stub this system runs.
+#ifdef Q_OS_WIN
+        const QString ziel = m_tmp.filePath(u"gemischt.exe"_s);
+#else
         const QString ziel = m_tmp.filePath(u"gemischt.run"_s);
+#endif
         const auto lauf = [](const QStringList &args) {
             QProcess p;
             p.start(QStringLiteral(KASTO_CLI), args);

@@ -95,7 +95,7 @@ private slots:
         const JoinErgebnis e = join(l, ziel, [&](int) { angefangen = true; });
         QCOMPARE(e.status, JoinStatus::FragmentFehlt);
         QCOMPARE(e.pfad, QDir(m_dir.path()).filePath(u"film.avi._004"_s));
-        QCOMPARE(meldung(e), u"Fragmentdatei "_s + e.pfad
+        QCOMPARE(meldung(e), u"Fragmentdatei "_s + QDir::toNativeSeparators(e.pfad)
                                  + u" wurde nicht gefunden ! Zusammenfügen wurde abgebrochen. "
                                    u"Dateifragmentliste und Dateiverzeichnis überprüfen !"_s);
         QVERIFY(!angefangen);
@@ -192,10 +192,10 @@ private slots:
             QCOMPARE(QFile::permissions(ziel), rechte);
             QCOMPARE(meldung(e), u"Abgebrochen: Die Dateifragmente wurden nicht zusammengefügt; die vorhandene "
                                  u"Datei "_s
-                                     + ziel + u" ist unverändert."_s);
+                                     + QDir::toNativeSeparators(ziel) + u" ist unverändert."_s);
         } else {
-            QCOMPARE(meldung(e), u"Abgebrochen: Die Dateifragmente wurden nicht zusammengefügt; die Zieldatei "_s + ziel
-                                     + u" wurde nicht angelegt."_s);
+            QCOMPARE(meldung(e), u"Abgebrochen: Die Dateifragmente wurden nicht zusammengefügt; die Zieldatei "_s
+                                     + QDir::toNativeSeparators(ziel) + u" wurde nicht angelegt."_s);
         }
         QByteArray fragmente;
         for (const QString &f : liste())

@@ -60,9 +60,14 @@ private slots:
         tzset();
         const QStringList ohne = texte();
         kasto::ortszeitFesthalten();
+#if defined(__GLIBC__)
         if (QFileInfo::exists(u"/etc/localtime"_s))
             QCOMPARE(qgetenv("TZ"), QByteArray(":/etc/localtime"));
+#endif
         QCOMPARE(texte(), ohne);
+#ifdef Q_OS_WIN
+        QSKIP("Windows' C runtime takes no zone names of the tz database in TZ");
+#endif
 
         if (!QFileInfo::exists(u"/usr/share/zoneinfo/Europe/Berlin"_s))
             QSKIP("keine Zeitzonendaten (tzdata): die Zone des Benutzers wird nicht geprüft");

@@ -17,7 +17,9 @@
 #include <csignal>
 #include <memory>
 #include <numeric>
+#ifndef Q_OS_WIN
 #include <sys/resource.h>
+#endif
 
 using namespace Qt::StringLiterals;
 using kasto::KopierStatus;
@@ -95,7 +97,11 @@ private slots:
         kasto::ZielDatei z(pfad);
         QVERIFY(z.open());
         QVERIFY(z.write("halb", 4));
+#ifdef Q_OS_WIN
+        QVERIFY(!QFileInfo::exists(pfad)); // Windows has no unnamed files: a temporary one is there
+#else
         QVERIFY(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+#endif
         QVERIFY(testutil::writeFile(pfad, "fremd"));
         QVERIFY(z.write("ganz", 4));
         QVERIFY(!z.commit());
@@ -322,6 +328,9 @@ private slots:
 
     void dateiKopierenZuGross()
     {
+#ifdef Q_OS_WIN
+        QSKIP("Windows has no file size limit (RLIMIT_FSIZE) to make a write fail");
+#else
         QFETCH(bool, kernel);
         QTemporaryDir dir;
         const QByteArray daten = testutil::randomBytes(3 << 20, 5);
@@ -353,6 +362,7 @@ private slots:
             QVERIFY(e.kopiert <= 1 << 20);
         }
         QVERIFY(!QFile::exists(zielPfad));
+#endif
     }
 };
 

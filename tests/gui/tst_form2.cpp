@@ -29,6 +29,12 @@ QPoint centre(kasto::DirListBox *list, QListWidgetItem *item)
 
 } // namespace
 
+// A path as the folder list shows it ("\\" on Windows).
+QString nativ(const QString &pfad)
+{
+    return QDir::toNativeSeparators(pfad);
+}
+
 class tst_Form2 : public QObject
 {
     Q_OBJECT
@@ -56,10 +62,10 @@ private slots:
     {
         Form2 f;
         QCOMPARE(f.windowTitle(), u"Unzip-Ordner wählen"_s);
-        QCOMPARE(f.Dir1->path(), m_dir.path());
-        QCOMPARE(f.Text1->text(), m_dir.path());
+        QCOMPARE(f.Dir1->path(), nativ(m_dir.path()));
+        QCOMPARE(f.Text1->text(), nativ(m_dir.path()));
         f.Command1->click();
-        QCOMPARE(kasto::UnzipOrdner, m_dir.path());
+        QCOMPARE(kasto::UnzipOrdner, nativ(m_dir.path()));
         QCOMPARE(f.result(), int(QDialog::Accepted));
     }
 
@@ -110,32 +116,34 @@ private slots:
         Form2 f;
         f.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f));
-        QListWidgetItem *sub = entry(f.Dir1, m_sub);
+        QListWidgetItem *sub = entry(f.Dir1, nativ(m_sub));
         QVERIFY(sub);
         QTest::mouseClick(f.Dir1->viewport(), Qt::LeftButton, {}, centre(f.Dir1, sub));
-        QCOMPARE(f.Text1->text(), m_sub);
-        QCOMPARE(f.Dir1->path(), m_dir.path()); // the list does not move
+        QCOMPARE(f.Text1->text(), nativ(m_sub));
+        QCOMPARE(f.Dir1->path(), nativ(m_dir.path())); // the list does not move
 
         QTest::mouseDClick(f.Dir1->viewport(), Qt::LeftButton, {}, centre(f.Dir1, sub));
-        QCOMPARE(f.Dir1->path(), m_sub);
-        QCOMPARE(f.Text1->text(), m_sub);
+        QCOMPARE(f.Dir1->path(), nativ(m_sub));
+        QCOMPARE(f.Text1->text(), nativ(m_sub));
 
         // The chain above reaches up to the root; opening the parent goes back.
-        QListWidgetItem *parent = entry(f.Dir1, m_dir.path());
+        QListWidgetItem *parent = entry(f.Dir1, nativ(m_dir.path()));
         QVERIFY(parent);
-        QVERIFY(entry(f.Dir1, QDir::rootPath()));
+        QVERIFY(entry(f.Dir1, kasto::DriveListBox::fallbackDrive()));
         // A double click is a press and release followed by the second press.
         QTest::mouseClick(f.Dir1->viewport(), Qt::LeftButton, {}, centre(f.Dir1, parent));
         QTest::mouseDClick(f.Dir1->viewport(), Qt::LeftButton, {}, centre(f.Dir1, parent));
-        QCOMPARE(f.Dir1->path(), m_dir.path());
+        QCOMPARE(f.Dir1->path(), nativ(m_dir.path()));
         f.Command1->click();
-        QCOMPARE(kasto::UnzipOrdner, m_dir.path());
+        QCOMPARE(kasto::UnzipOrdner, nativ(m_dir.path()));
     }
 
     void driveNotReady()
     {
         const QString missing = QDir(m_dir.path()).filePath(u"kein_medium"_s);
-        kasto::DriveListBox::setProvider([missing] { return QStringList{QDir::rootPath(), missing}; });
+        kasto::DriveListBox::setProvider([missing] {
+            return QStringList{kasto::DriveListBox::fallbackDrive(), missing};
+        });
         ScriptedUi ui;
         Form2 f;
         const int i = f.Drive1->findText(missing);
@@ -146,18 +154,18 @@ private slots:
         QCOMPARE(ui.boxes.first().text, u"Laufwerk ist nicht bereit."_s);
         QCOMPARE(ui.boxes.first().title, u"Kasto"_s);
         QCOMPARE(ui.boxes.first().icon, kasto::ui::Icon::None);
-        QCOMPARE(f.Drive1->drive(), QDir::rootPath());
-        QCOMPARE(f.Dir1->path(), QDir::rootPath());
-        QCOMPARE(f.Text1->text(), QDir::rootPath());
+        QCOMPARE(f.Drive1->drive(), kasto::DriveListBox::fallbackDrive());
+        QCOMPARE(f.Dir1->path(), kasto::DriveListBox::fallbackDrive());
+        QCOMPARE(f.Text1->text(), kasto::DriveListBox::fallbackDrive());
     }
 
     void readyDrive()
     {
-        const QString other = m_sub;
-        kasto::DriveListBox::setProvider([other] { return QStringList{QDir::rootPath(), other}; });
+        const QString other = nativ(m_sub);
+        kasto::DriveListBox::setProvider([other] { return QStringList{kasto::DriveListBox::fallbackDrive(), other}; });
         ScriptedUi ui;
         Form2 f;
-        QCOMPARE(f.Drive1->drive(), QDir::rootPath());
+        QCOMPARE(f.Drive1->drive(), kasto::DriveListBox::fallbackDrive());
         const int i = f.Drive1->findText(other);
         f.Drive1->setCurrentIndex(i);
         emit f.Drive1->activated(i);

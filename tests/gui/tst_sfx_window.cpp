@@ -249,6 +249,9 @@ private slots:
             return;
         }
         QVERIFY(bytes.startsWith("\x7f" "ELF"));
+#ifdef Q_OS_WIN
+        QSKIP("a Linux stub does not run on Windows: its bytes were checked");
+#endif
         const testutil::ProcessResult r = testutil::run(sfx, {u"-d"_s, u"aus"_s}, dir.path());
         QVERIFY2(r.exitCode == 0, (r.out + r.err).constData());
         QCOMPARE(testutil::readFile(dir.filePath(u"aus/innen/a.txt"_s)), QByteArray("Inhalt für später"));

@@ -7,7 +7,11 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 namespace testutil {
 
@@ -65,9 +69,26 @@ bool haveProgram(const QString &program)
     return !QStandardPaths::findExecutable(program).isEmpty();
 }
 
+bool setzeAttribute(const QString &path, quint32 attribute)
+{
+#ifdef Q_OS_WIN
+    const QString nativ = QDir::toNativeSeparators(path);
+    return SetFileAttributesW(reinterpret_cast<const wchar_t *>(nativ.utf16()),
+                              attribute == 0 ? FILE_ATTRIBUTE_NORMAL : DWORD(attribute))
+           != 0;
+#else
+    Q_UNUSED(path)
+    Q_UNUSED(attribute)
+    return false;
+#endif
+}
+
 QStringList offeneDateien(qint64 pid)
 {
     QStringList out;
+#ifdef Q_OS_WIN
+    Q_UNUSED(pid) // no /proc: nothing to read
+#else
     const QString ordner = QStringLiteral("/proc/%1/fd/").arg(pid);
     for (const QString &fd : QDir(ordner).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
         // Read raw: Qt would make " (deleted)" part of a path of its own.
@@ -76,6 +97,7 @@ QStringList offeneDateien(qint64 pid)
         if (n > 0)
             out << QFile::decodeName(QByteArray(ziel, n));
     }
+#endif
     return out;
 }
 

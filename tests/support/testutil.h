@@ -25,6 +25,9 @@ ProcessResult run(const QString &program, const QStringList &args, const QString
                   int timeoutMs = 120000);
 // True when `program` is on PATH.
 bool haveProgram(const QString &program);
+// Sets the Windows file attributes of `path` to `attribute` (FILE_ATTRIBUTE_*; 0 clears them).
+// False where there are none (Linux) or on failure.
+bool setzeAttribute(const QString &path, quint32 attribute);
 
 // The files process `pid` holds open: the targets of /proc/PID/fd (Linux). An unnamed file that
 // is being written (O_TMPFILE) shows as "FOLDER/#INODE (deleted)". Empty when they cannot be read.

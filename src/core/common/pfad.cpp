@@ -43,6 +43,9 @@ QString mitTrenner(const QString &folder)
 {
     if (!folder.isEmpty() && istTrenner(folder.back()))
         return folder;
+    // A folder in Qt's form ("C:/Daten") keeps it: a path of mixed separators reads badly.
+    if (folder.contains(u'/') && !folder.contains(u'\\'))
+        return folder + u'/';
     return folder + QDir::separator();
 }
 

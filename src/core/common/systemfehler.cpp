@@ -1,12 +1,11 @@
 #include "core/common/systemfehler.h"
 
+#include "core/common/dateisystem.h"
+
 #include <QFile>
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -17,7 +16,9 @@ QString systemFehlerText(int fehlernummer)
     switch (fehlernummer) {
     case 0: return u"Schreib- oder Lesefehler"_s;
     case ENOSPC: return u"Kein Platz mehr auf dem Datenträger"_s;
+#ifdef EDQUOT
     case EDQUOT: return u"Speicherkontingent (Quota) auf dem Datenträger ausgeschöpft"_s;
+#endif
     case EFBIG: return u"Datei zu groß für den Datenträger oder die erlaubte Dateigröße"_s;
     case EROFS: return u"Datenträger ist schreibgeschützt"_s;
     case EACCES:
@@ -36,7 +37,10 @@ QString systemFehlerText(int fehlernummer)
     case EBUSY: return u"Datei ist in Benutzung"_s;
     case ENXIO:
     case ENODEV:
-    case ESTALE: return u"Datenträger ist nicht mehr erreichbar"_s;
+#ifdef ESTALE
+    case ESTALE:
+#endif
+        return u"Datenträger ist nicht mehr erreichbar"_s;
     case EXDEV: return u"Ziel liegt auf einem anderen Datenträger"_s;
     default: break;
     }
@@ -48,7 +52,7 @@ bool oeffneZumLesen(QFile &datei, int *fehlernummer)
 {
     // The system's own open tells the cause; QFile then opens by name, which it keeps (opened
     // from a descriptor it would forget it).
-    const int fd = ::open(QFile::encodeName(datei.fileName()).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = sys::oeffne(sys::name(datei.fileName()), O_RDONLY);
     if (fd < 0) {
         *fehlernummer = errno;
         return false;

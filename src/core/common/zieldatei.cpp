@@ -1,5 +1,6 @@
 #include "core/common/zieldatei.h"
 
+#include "core/common/dateisystem.h"
 #include "core/common/systemfehler.h"
 
 #include <QFile>
@@ -9,9 +10,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace kasto {
@@ -28,6 +26,7 @@ QString aufgeloest(const QString &pfad)
     return p;
 }
 
+#ifndef Q_OS_WIN
 QByteArray procPfad(int fd)
 {
     return "/proc/self/fd/" + QByteArray::number(fd);
@@ -52,9 +51,25 @@ bool verlinke(int fd, const QByteArray &name)
     s_leererPfad = false;
     return true;
 }
+#endif
 
 } // namespace
 
+#ifdef Q_OS_WIN
+// Windows has no unnamed files: a replacement is written under a temporary name, flushed and
+// moved over the old file, a new file in place.
+int unbenannteDatei(const QByteArray &, int, int *fehlernummer)
+{
+    *fehlernummer = 0;
+    return -1;
+}
+
+bool benenne(int, const QByteArray &, bool, int *fehlernummer)
+{
+    *fehlernummer = ENOSYS;
+    return false;
+}
+#else
 int unbenannteDatei(const QByteArray &ordner, int flags, int *fehlernummer)
 {
     *fehlernummer = 0;
@@ -100,6 +115,7 @@ bool benenne(int fd, const QByteArray &ziel, bool ersetzen, int *fehlernummer)
     *fehlernummer = EEXIST;
     return false;
 }
+#endif
 
 ZielDatei::ZielDatei(const QString &pfad)
     : m_pfad(pfad)
@@ -126,37 +142,48 @@ bool ZielDatei::open()
     const QFileInfo info(m_pfad);
     m_ersetzt = info.exists() || info.isSymLink();
     const QString ziel = m_ersetzt ? aufgeloest(m_pfad) : m_pfad;
-    m_ziel = QFile::encodeName(ziel);
+    m_ziel = sys::name(ziel);
     bool alterModus = false;
     struct stat sb {};
-    if (m_ersetzt && ::stat(m_ziel.constData(), &sb) == 0) {
+    if (m_ersetzt && sys::status(m_ziel, &sb) == 0) {
         if (S_ISDIR(sb.st_mode))
             return scheitert(EISDIR);
         // The old file must be one we may write: its replacement would otherwise bypass that.
-        if (::access(m_ziel.constData(), W_OK) != 0)
+        if (!sys::darfSchreiben(m_ziel))
             return scheitert(errno);
         alterModus = true;
     }
     int fehlernummer = 0;
-    m_fd = unbenannteDatei(QFile::encodeName(QFileInfo(ziel).absolutePath()), O_WRONLY, &fehlernummer);
+    m_fd = unbenannteDatei(sys::name(QFileInfo(ziel).absolutePath()), O_WRONLY, &fehlernummer);
     m_art = Art::Unbenannt;
     if (m_fd < 0) {
         if (fehlernummer != 0)
             return scheitert(fehlernummer);
-        if (m_ersetzt) {
-            m_temp = m_ziel + ".XXXXXX";
-            m_fd = ::mkostemp(m_temp.data(), O_CLOEXEC);
+        // Windows moves a complete file to a name that is free, so a new file too waits
+        // under a temporary name there.
+#ifdef Q_OS_WIN
+        constexpr bool neuTemporaer = true;
+#else
+        constexpr bool neuTemporaer = false;
+#endif
+        if (m_ersetzt || neuTemporaer) {
+            m_temp = m_ziel + '.';
+            m_fd = sys::temporaer(&m_temp);
             m_art = Art::Temporaer;
         } else {
-            m_fd = ::open(m_ziel.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            m_fd = sys::oeffne(m_ziel, O_WRONLY | O_CREAT | O_EXCL);
             m_art = Art::Direkt;
         }
         if (m_fd < 0)
             return scheitert(errno);
     }
     // A replacement keeps the old file's rights (an SFX its executable bits).
+#ifndef Q_OS_WIN
     if (alterModus)
         static_cast<void>(::fchmod(m_fd, sb.st_mode & 07777));
+#else
+    Q_UNUSED(alterModus)
+#endif
     m_offen = true;
     return true;
 }
@@ -183,6 +210,14 @@ qint64 ZielDatei::kernelKopie(int quelle, qint64 *position, qint64 laenge)
         errno = EBADF;
         return -1;
     }
+#ifdef Q_OS_WIN
+    // No copy between files in the kernel: the caller copies through its buffer.
+    Q_UNUSED(quelle)
+    Q_UNUSED(position)
+    Q_UNUSED(laenge)
+    errno = EXDEV;
+    return -1;
+#else
     for (;;) {
         loff_t von = *position;
         const ssize_t n = ::copy_file_range(quelle, &von, m_fd, nullptr, size_t(laenge), 0);
@@ -192,6 +227,7 @@ qint64 ZielDatei::kernelKopie(int quelle, qint64 *position, qint64 laenge)
             *position = von;
         return n;
     }
+#endif
 }
 
 bool ZielDatei::commit()
@@ -203,19 +239,19 @@ bool ZielDatei::commit()
     m_fd = -1;
     // A replacement is on the disk before the old file goes; a close can report what a delayed
     // write could not store.
-    bool ok = !m_ersetzt || ::fsync(fd) == 0 || scheitert(errno);
+    bool ok = !m_ersetzt || sys::sichere(fd) == 0 || scheitert(errno);
     int fehlernummer = 0;
     if (ok && m_art == Art::Unbenannt && !benenne(fd, m_ziel, m_ersetzt, &fehlernummer))
         ok = scheitert(fehlernummer);
     if (::close(fd) != 0 && ok)
         ok = scheitert(errno);
     if (m_art == Art::Temporaer) {
-        if (ok && ::rename(m_temp.constData(), m_ziel.constData()) != 0)
+        if (ok && (m_ersetzt ? sys::ersetze(m_temp, m_ziel) : sys::verschiebeNeu(m_temp, m_ziel)) != 0)
             ok = scheitert(errno);
         if (!ok)
-            ::unlink(m_temp.constData());
+            sys::loesche(m_temp);
     } else if (m_art == Art::Direkt && !ok) {
-        ::unlink(m_ziel.constData());
+        sys::loesche(m_ziel);
     }
     return ok;
 }
@@ -228,9 +264,9 @@ void ZielDatei::cancel()
     ::close(m_fd);
     m_fd = -1;
     if (m_art == Art::Temporaer)
-        ::unlink(m_temp.constData());
+        sys::loesche(m_temp);
     else if (m_art == Art::Direkt)
-        ::unlink(m_ziel.constData());
+        sys::loesche(m_ziel);
 }
 
 KopierErgebnis kopieren(const Lesen &lesen, const Schreiben &schreiben, const KopierAuftrag &a)
@@ -315,8 +351,10 @@ KopierErgebnis kopieren(QFile &quelle, ZielDatei &ziel, const KopierAuftrag &a)
         e.systemFehler = fehlernummer;
         return e;
     };
+#ifndef Q_OS_WIN
     if (fd >= 0)
         static_cast<void>(::posix_fadvise(fd, position, std::max<qint64>(a.anzahl, 0), POSIX_FADV_SEQUENTIAL));
+#endif
     bool kernel = fd >= 0 && kernelKopieErlaubt();
     std::vector<char> eigener;
     std::span<char> puffer;

@@ -8,7 +8,8 @@
 // matters when many small files are written, and is never linked over a file that appeared
 // meanwhile. Where the file system has no unnamed files, a replacement is written under a
 // temporary name beside the target and a new file in place (it must not exist when writing
-// starts); either is removed again on any failure.
+// starts); either is removed again on any failure. Windows has none: a new file too is written
+// under a temporary name there and moved to its name only where that is still free.
 //
 // Errors are German texts naming the system's cause ("Kein Platz mehr auf dem Datenträger").
 

@@ -31,12 +31,10 @@ uint32_t crc32Weiter(uint32_t crc, const char *daten, size_t laenge);
 
 } // namespace kasto::engine
 
-struct inflate_state;
-
 namespace kasto::engine {
 
-// Inflates a raw deflate stream of any length piece by piece (ISA-L igzip) and keeps the CRC-32
-// of what came out.
+// Inflates a raw deflate stream of any length piece by piece (ISA-L igzip; zlib where ISA-L is
+// not there) and keeps the CRC-32 of what came out.
 class StromInflater
 {
 public:
@@ -55,7 +53,8 @@ public:
     uint32_t crc() const;
 
 private:
-    inflate_state *m_s;
+    struct Zustand;
+    Zustand *m_s;
 };
 
 } // namespace kasto::engine

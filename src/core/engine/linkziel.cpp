@@ -1,11 +1,11 @@
 #include "core/engine/linkziel.h"
 
+#include "core/common/dateisystem.h"
+
 #include <QList>
 
 #include <climits>
 #include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace kasto::engine {
 
@@ -23,11 +23,16 @@ struct Weg {
 
 std::optional<QByteArray> linkText(const QByteArray &pfad)
 {
+#ifdef Q_OS_WIN
+    Q_UNUSED(pfad)
+    return std::nullopt; // no file here is a link
+#else
     char puffer[PATH_MAX];
     const ssize_t n = readlink(pfad.constData(), puffer, sizeof puffer);
     if (n < 0 || size_t(n) >= sizeof puffer)
         return std::nullopt;
     return QByteArray(puffer, qsizetype(n));
+#endif
 }
 
 LinkUrteil gehe(Weg &w, const QByteArray &text)
@@ -53,7 +58,11 @@ LinkUrteil gehe(Weg &w, const QByteArray &text)
         const QByteArray pfad = w.root + '/' + w.teile.join('/');
         // Missing, or a file: nothing below it exists now.
         struct stat sb;
+#ifdef Q_OS_WIN
+        const bool da = sys::status(pfad, &sb) == 0;
+#else
         const bool da = lstat(pfad.constData(), &sb) == 0;
+#endif
         if (!da || !(S_ISLNK(sb.st_mode) || S_ISDIR(sb.st_mode))) {
             w.offen = true;
             continue;

@@ -1,5 +1,7 @@
 #include "core/engine/packwerk.h"
 
+#include "core/common/dateisystem.h"
+
 #include <QFile>
 #include <QThread>
 
@@ -7,12 +9,10 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
-#include <fcntl.h>
 #include <libdeflate.h>
 #include <map>
 #include <mutex>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 #include <zlib.h>
 
@@ -50,12 +50,6 @@ struct Einheit {
     int systemFehler = 0;
     qint64 jetzt = -1;
 };
-
-bool gleich(const struct stat &a, const struct stat &b)
-{
-    return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec
-           && a.st_ino == b.st_ino && a.st_dev == b.st_dev;
-}
 
 // One thread's compressors, made on first use.
 class Kompressor
@@ -95,7 +89,7 @@ private:
 
 void Kompressor::berechne(Einheit &e)
 {
-    m_fd = ::open(e.datei->lokal.constData(), O_RDONLY | O_CLOEXEC);
+    m_fd = sys::oeffne(e.datei->lokal, O_RDONLY);
     if (m_fd < 0)
         return fehler(e, ZIP_ER_OPEN, errno);
     const bool gelesen = lies(e);
@@ -118,11 +112,11 @@ bool Kompressor::lies(Einheit &e)
     struct stat sb {};
     if (::fstat(m_fd, &sb) != 0)
         return fehler(e, ZIP_ER_READ, errno), false;
-    if (!gleich(sb, soll))
+    if (!sys::gleicheDatei(sb, soll))
         return geaendert(e, qint64(sb.st_size)), false;
     m_eingabe.resize(size_t(e.laenge));
     for (qint64 da = 0; da < e.laenge;) {
-        const ssize_t n = ::pread(m_fd, m_eingabe.data() + da, size_t(e.laenge - da), off_t(e.von + da));
+        const qint64 n = sys::liesAb(m_fd, m_eingabe.data() + da, size_t(e.laenge - da), e.von + da);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -134,15 +128,15 @@ bool Kompressor::lies(Einheit &e)
     if (e.von + e.laenge < qint64(soll.st_size))
         return true;
     char mehr = 0;
-    ssize_t n = -1;
+    qint64 n = -1;
     do {
-        n = ::pread(m_fd, &mehr, 1, off_t(soll.st_size));
+        n = sys::liesAb(m_fd, &mehr, 1, qint64(soll.st_size));
     } while (n < 0 && errno == EINTR);
     if (n < 0)
         return fehler(e, ZIP_ER_READ, errno), false;
     if (::fstat(m_fd, &sb) != 0)
         return fehler(e, ZIP_ER_READ, errno), false;
-    if (n > 0 || !gleich(sb, soll))
+    if (n > 0 || !sys::gleicheDatei(sb, soll))
         return geaendert(e, qint64(sb.st_size)), false;
     return true;
 }
@@ -447,7 +441,7 @@ zip_source_t *Packwerk::quelle(zip_t *za, const QString &pfad, const struct stat
 {
     auto d = std::make_unique<Datei>();
     d->pfad = pfad;
-    d->lokal = QFile::encodeName(pfad);
+    d->lokal = sys::name(pfad);
     d->sb = sb;
     d->problem = problem;
     auto *q = new Quelle(m_werk, d.get());

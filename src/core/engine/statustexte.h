@@ -8,6 +8,7 @@
 
 #include "core/common/zeilentext.h"
 
+#include <QDir>
 #include <QString>
 #include <string_view>
 
@@ -17,16 +18,18 @@ using namespace Qt::StringLiterals;
 
 // A name as a text may show it.
 inline QString sichtbar(const QString &name) { return kasto::ohneSteuerzeichen(name); }
+// A path of the file system as the platform writes it ("\" on Windows).
+inline QString nativ(const QString &pfad) { return QDir::toNativeSeparators(pfad); }
 
 // Fixed-length lead-in: the window shows only what follows it (from character 42 on).
 inline constexpr std::u16string_view sfxVorspannPrefix = u"Archiv gelesen; es hat extra bytes vorn: ";
 static_assert(sfxVorspannPrefix.size() == 41);
 
 // --- listing -------------------------------------------------------------------------------
-inline QString ladeStart(const QString &archiv) { return u"Lade %1 ..."_s.arg(archiv); }
+inline QString ladeStart(const QString &archiv) { return u"Lade %1 ..."_s.arg(nativ(archiv)); }
 inline QString ladeFertig(const QString &archiv, qint64 eintraege)
 {
-    return u"Lade %1: %2 Einträge"_s.arg(archiv).arg(eintraege);
+    return u"Lade %1: %2 Einträge"_s.arg(nativ(archiv)).arg(eintraege);
 }
 inline QString listeAbgebrochen(qint64 gelistet, qint64 eintraege)
 {
@@ -44,7 +47,7 @@ inline QString sfxGeladen(qint64 bytes)
 inline QString keinArchivName() { return u"Fehler: Kein Archiv angegeben."_s; }
 inline QString archivFehler(const QString &archiv, const QString &grund)
 {
-    return u"Fehler: %1 kann nicht als ZIP-Archiv gelesen werden: %2."_s.arg(archiv, grund);
+    return u"Fehler: %1 kann nicht als ZIP-Archiv gelesen werden: %2."_s.arg(nativ(archiv), grund);
 }
 
 // --- extracting and testing ----------------------------------------------------------------
@@ -79,21 +82,22 @@ inline QString linkAbgelehnt(const QString &eintrag, const QString &linkziel, co
 }
 inline QString uebersprungen(const QString &datei)
 {
-    return u"Übersprungen: %1 existiert bereits."_s.arg(sichtbar(datei));
+    return u"Übersprungen: %1 existiert bereits."_s.arg(sichtbar(nativ(datei)));
 }
 inline QString keinZielordner() { return u"Fehler: Kein Zielordner angegeben."_s; }
 inline QString zielFehler(const QString &datei, const QString &grund)
 {
-    return u"Fehler: %1 kann nicht geschrieben werden: %2."_s.arg(sichtbar(datei), grund);
+    return u"Fehler: %1 kann nicht geschrieben werden: %2."_s.arg(sichtbar(nativ(datei)), grund);
 }
 inline QString teilsEntpackt(qint64 n, qint64 uebersprungen, const QString &ordner)
 {
-    return u"Fertig: %1 Einträge nach %2 entpackt, %3 vorhandene Datei(en) übersprungen."_s.arg(n).arg(ordner).arg(
-        uebersprungen);
+    return u"Fertig: %1 Einträge nach %2 entpackt, %3 vorhandene Datei(en) übersprungen."_s.arg(n)
+        .arg(nativ(ordner))
+        .arg(uebersprungen);
 }
 inline QString alleEntpackt(qint64 n, const QString &ordner)
 {
-    return u"Fertig: %1 Einträge nach %2 entpackt."_s.arg(n).arg(ordner);
+    return u"Fertig: %1 Einträge nach %2 entpackt."_s.arg(n).arg(nativ(ordner));
 }
 inline QString alleGetestet(qint64 n) { return u"Test fertig: %1 Einträge fehlerfrei."_s.arg(n); }
 inline QString mitFehlern(qint64 fehler, qint64 n, const QString &letzter)
@@ -146,7 +150,7 @@ inline QString grundVerhaeltnis(qint64 gepackt, qint64 groesse)
 }
 inline QString keinPlatz(const QString &ordner, qint64 noetig, qint64 frei)
 {
-    return u"Fehler: Nicht genug Platz in %1: die Einträge brauchen %2 Bytes, frei sind %3 Bytes."_s.arg(ordner)
+    return u"Fehler: Nicht genug Platz in %1: die Einträge brauchen %2 Bytes, frei sind %3 Bytes."_s.arg(nativ(ordner))
         .arg(noetig)
         .arg(frei);
 }
@@ -196,57 +200,60 @@ inline QString hinzufuegen(const QString &eintrag) { return u"Füge hinzu: %1"_s
 inline QString hinzugefuegt(qint64 n, qint64 leereOrdner, const QString &archiv)
 {
     if (leereOrdner == 0)
-        return u"Fertig: %1 Datei(en) zu %2 hinzugefügt."_s.arg(n).arg(archiv);
-    return u"Fertig: %1 Datei(en) und %2 leere(r) Ordner zu %3 hinzugefügt."_s.arg(n).arg(leereOrdner).arg(archiv);
+        return u"Fertig: %1 Datei(en) zu %2 hinzugefügt."_s.arg(n).arg(nativ(archiv));
+    return u"Fertig: %1 Datei(en) und %2 leere(r) Ordner zu %3 hinzugefügt."_s.arg(n)
+        .arg(leereOrdner)
+        .arg(nativ(archiv));
 }
 inline QString keineDateien(const QString &angabe) { return u"Keine passenden Dateien: %1"_s.arg(angabe); }
 inline QString quelleFehlt(const QString &datei)
 {
-    return u"Fehler: %1 kann nicht gelesen werden."_s.arg(sichtbar(datei));
+    return u"Fehler: %1 kann nicht gelesen werden."_s.arg(sichtbar(nativ(datei)));
 }
 inline QString gleicherName(const QString &datei, const QString &andere, const QString &eintrag)
 {
     return u"Fehler: %1 und %2 hätten im Archiv denselben Namen %3 – nichts hinzugefügt."_s.arg(
-        sichtbar(datei), sichtbar(andere), sichtbar(eintrag));
+        sichtbar(nativ(datei)), sichtbar(nativ(andere)), sichtbar(eintrag));
 }
 inline QString keinPasswortGesetzt() { return u"Abgebrochen: kein Passwort angegeben – nichts hinzugefügt."_s; }
 inline QString schreibFehler(const QString &archiv, const QString &grund)
 {
-    return u"Fehler: %1 konnte nicht geschrieben werden (%2). Das Archiv ist unverändert."_s.arg(archiv, grund);
+    return u"Fehler: %1 konnte nicht geschrieben werden (%2). Das Archiv ist unverändert."_s.arg(nativ(archiv), grund);
 }
 // Reasons of schreibFehler when a file being added failed: why it could not be read, or how it
 // changed while it was read.
 inline QString grundQuelle(const QString &datei, const QString &ursache)
 {
-    return u"%1: %2"_s.arg(datei, ursache);
+    return u"%1: %2"_s.arg(nativ(datei), ursache);
 }
 inline QString grundQuelleGeaendert(const QString &datei, qint64 jetzt, qint64 vorher)
 {
     if (jetzt == vorher)
-        return u"%1 wurde während des Hinzufügens verändert"_s.arg(datei);
-    return u"%1 wurde während des Hinzufügens verändert: %2 statt %3 Bytes"_s.arg(datei).arg(jetzt).arg(vorher);
+        return u"%1 wurde während des Hinzufügens verändert"_s.arg(nativ(datei));
+    return u"%1 wurde während des Hinzufügens verändert: %2 statt %3 Bytes"_s.arg(nativ(datei)).arg(jetzt).arg(vorher);
 }
 inline QString hinzufuegenAbgebrochen(const QString &archiv)
 {
-    return u"Abgebrochen: nichts hinzugefügt, %1 ist unverändert."_s.arg(archiv);
+    return u"Abgebrochen: nichts hinzugefügt, %1 ist unverändert."_s.arg(nativ(archiv));
 }
 inline QString anlegenAbgebrochen(const QString &archiv)
 {
-    return u"Abgebrochen: nichts hinzugefügt, %1 wurde nicht angelegt."_s.arg(archiv);
+    return u"Abgebrochen: nichts hinzugefügt, %1 wurde nicht angelegt."_s.arg(nativ(archiv));
 }
 inline QString entfernenAbgebrochen(const QString &archiv)
 {
-    return u"Abgebrochen: nichts entfernt, %1 ist unverändert."_s.arg(archiv);
+    return u"Abgebrochen: nichts entfernt, %1 ist unverändert."_s.arg(nativ(archiv));
 }
 // An archive that cannot be read is not changed, whatever was asked.
 inline QString nichtGeaendert(const QString &archiv, const QString &grund)
 {
-    return u"Fehler: %1 kann nicht als ZIP-Archiv gelesen werden (%2). Es wurde nichts geändert."_s.arg(archiv, grund);
+    return u"Fehler: %1 kann nicht als ZIP-Archiv gelesen werden (%2). Es wurde nichts geändert."_s.arg(nativ(archiv),
+                                                                                                        grund);
 }
 inline QString loesche(const QString &eintrag) { return u"deleting: %1"_s.arg(sichtbar(eintrag)); }
 inline QString archivLeer(const QString &archiv)
 {
-    return u"Archiv %1 ist leer (empty) und wurde entfernt."_s.arg(archiv);
+    return u"Archiv %1 ist leer (empty) und wurde entfernt."_s.arg(nativ(archiv));
 }
 inline QString nichtsGeloescht(const QString &muster) { return u"Kein Eintrag passt zu %1."_s.arg(sichtbar(muster)); }
 inline QString eintragFehltZumLoeschen(const QString &name)

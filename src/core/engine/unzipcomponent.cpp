@@ -1,5 +1,6 @@
 #include "core/engine/unzipcomponent.h"
 
+#include "core/common/dateisystem.h"
 #include "core/common/systemfehler.h"
 #include "core/common/zieldatei.h"
 #include "core/common/zwischenhalt.h"
@@ -33,15 +34,13 @@
 #include <span>
 #include <vector>
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace kasto::engine;
 using kasto::ZielDatei;
 using kasto::engine::Zwischenhalt;
 namespace zipformat = kasto::zipformat;
+namespace sys = kasto::sys;
 
 namespace {
 
@@ -224,7 +223,11 @@ QString ablehnung(const Eintrag &e)
 std::optional<struct stat> vorhanden(const QString &pfad)
 {
     struct stat sb;
+#ifdef Q_OS_WIN
+    if (sys::status(sys::name(pfad), &sb) != 0)
+#else
     if (lstat(QFile::encodeName(pfad).constData(), &sb) != 0)
+#endif
         return std::nullopt;
     return sb;
 }
@@ -249,7 +252,7 @@ constexpr qsizetype linkMax = 4095;
 bool linkTextGueltig(const QByteArray &text)
 {
     return !text.isEmpty() && text.size() <= linkMax && !text.contains('\0')
-           && !kasto::hatSteuerzeichen(QFile::decodeName(text));
+           && !kasto::hatSteuerzeichen(sys::pfad(text));
 }
 
 QString linkUrteilText(LinkUrteil u)
@@ -267,12 +270,11 @@ QString linkUrteilText(LinkUrteil u)
 // Modification time and the executable bit of the entry, on the file written.
 void setzeAttribute(zip_t *za, const Eintrag &e)
 {
-    const QByteArray local = QFile::encodeName(e.ziel);
+    const QByteArray local = sys::name(e.ziel);
     const time_t mtime = aenderungsZeit(za, e.index, e.st);
-    if (mtime != 0) {
-        struct timespec ts[2] = {{0, UTIME_OMIT}, {mtime, 0}};
-        utimensat(AT_FDCWD, local.constData(), ts, AT_SYMLINK_NOFOLLOW);
-    }
+    if (mtime != 0)
+        sys::setzeAenderungszeit(local, mtime);
+#ifndef Q_OS_WIN // Windows keeps no executable bit
     if (e.art == Art::Link)
         return; // chmod would change what the link points to
     zip_uint8_t opsys = 0;
@@ -283,6 +285,7 @@ void setzeAttribute(zip_t *za, const Eintrag &e)
         if (stat(local.constData(), &sb) == 0)
             chmod(local.constData(), (sb.st_mode & 07777) | (((attr >> 16) & 0111) & ((sb.st_mode & 0444) >> 2)));
     }
+#endif
 }
 
 // One thread that does the jobs given to it in their order; job n is done when erledigt() > n.
@@ -873,8 +876,8 @@ EintragErgebnis UnzipComponent::Lauf::verlinke(const Eintrag &e)
     }
     if (e.size > linkMax || !linkTextGueltig(text))
         return fehler(e, Grund::Link, texte::linkAbgelehnt(e.name, QString(), texte::grundLinkUngueltig()));
-    const QString linkziel = QFile::decodeName(text);
-    const LinkUrteil u = linkZiel(QFile::encodeName(m_root), QFile::encodeName(e.rel), text);
+    const QString linkziel = sys::pfad(text);
+    const LinkUrteil u = linkZiel(sys::name(m_root), sys::name(e.rel), text);
     if (u != LinkUrteil::Innen)
         return fehler(e, Grund::Link, texte::linkAbgelehnt(e.name, linkziel, linkUrteilText(u)));
     return machLink(e, text);
@@ -884,14 +887,23 @@ EintragErgebnis UnzipComponent::Lauf::verlinke(const Eintrag &e)
 // stays: links made before may lead through it, and were judged with it.
 EintragErgebnis UnzipComponent::Lauf::machLink(const Eintrag &e, const QByteArray &text)
 {
+#ifdef Q_OS_WIN
+    // Links need a privilege on Windows; as Info-ZIP's unzip does there, the link becomes a
+    // file that holds its text.
+    ZielDatei out(e.ziel);
+    if (!out.open() || !out.write(text.constData(), text.size()) || !out.commit())
+        return fehler(e, Grund::Schreiben, texte::zielFehler(e.ziel, out.errorString()));
+    m_keinLink.clear();
+    setzeAttribute(m_za, e);
+    return fertig(e);
+#else
     const QByteArray ziel = QFile::encodeName(e.ziel);
     const auto da = vorhanden(e.ziel);
     if (da && S_ISLNK(da->st_mode)) {
         std::array<char, linkMax + 1> alt{};
         const ssize_t n = readlink(ziel.constData(), alt.data(), alt.size());
         if (n < 0 || QByteArray(alt.data(), qsizetype(n)) != text)
-            return fehler(e, Grund::Link,
-                          texte::linkAbgelehnt(e.name, QFile::decodeName(text), texte::grundLinkBesetzt()));
+            return fehler(e, Grund::Link, texte::linkAbgelehnt(e.name, sys::pfad(text), texte::grundLinkBesetzt()));
     } else if (da) {
         // A file: the link is made beside it and renamed over it, so the file stays on failure.
         const QByteArray neu = ziel + ".kasto-link-" + QByteArray::number(getpid());
@@ -909,6 +921,7 @@ EintragErgebnis UnzipComponent::Lauf::machLink(const Eintrag &e, const QByteArra
     m_keinLink.clear();
     setzeAttribute(m_za, e);
     return fertig(e);
+#endif
 }
 
 // durchSymlink, asking the system only once per folder on the way in a run (the target itself

@@ -1,5 +1,6 @@
 #include "core/engine/zipcomponent.h"
 
+#include "core/common/dateisystem.h"
 #include "core/common/systemfehler.h"
 #include "core/engine/packwerk.h"
 #include "core/engine/statustexte.h"
@@ -15,6 +16,8 @@
 #include <libdeflate.h>
 #include <limits>
 #include <memory>
+#include <mutex>
+#include <vector>
 #include <sys/stat.h>
 #include <zlib.h>
 
@@ -57,6 +60,10 @@ void sammle(const Sammeln &s, const QString &ordner, QList<Quelle> *out, const Q
     for (const QFileInfo &f : d.entryInfoList(QDir::Files | QDir::NoDotAndDotDot | versteckt, QDir::Name)) {
         if (!f.isFile() || f.canonicalFilePath() == s.ausser)
             continue;
+#ifdef Q_OS_WIN
+        if (!s.system && kasto::sys::istSystemDatei(f.filePath()))
+            continue;
+#endif
         if (!s.muster || s.muster->passt(f.fileName()))
             out->append({f.absoluteFilePath(), false, s.namen ? praefix + f.fileName() : QString()});
     }
@@ -95,6 +102,41 @@ bool beginntWieZip(const QString &pfad)
     return kopf == QByteArrayView("PK\3\4") || kopf == QByteArrayView("PK\5\6");
 }
 
+#ifdef Q_OS_WIN
+// mingw runs the destructors of thread_local objects after the thread's own storage is gone
+// (a worker crashed when it ended), so there the fast compressors are lent from a pool.
+class GeliehenerKompressor
+{
+public:
+    GeliehenerKompressor()
+    {
+        const std::lock_guard lock(s_mutex);
+        if (s_frei.empty()) {
+            m_c = libdeflate_alloc_compressor(1);
+        } else {
+            m_c = s_frei.back();
+            s_frei.pop_back();
+        }
+    }
+    ~GeliehenerKompressor()
+    {
+        if (!m_c)
+            return;
+        const std::lock_guard lock(s_mutex);
+        s_frei.push_back(m_c);
+    }
+    GeliehenerKompressor(const GeliehenerKompressor &) = delete;
+    GeliehenerKompressor &operator=(const GeliehenerKompressor &) = delete;
+    libdeflate_compressor *get() const { return m_c; }
+    explicit operator bool() const { return m_c != nullptr; }
+
+private:
+    libdeflate_compressor *m_c = nullptr;
+    static inline std::mutex s_mutex;
+    static inline std::vector<libdeflate_compressor *> s_frei; // kept for the program's life
+};
+#endif
+
 // Whether deflate is worth it. Samples of the file (all of a small one; else 16 KiB each from its
 // start, middle and end) are deflated at the fastest level, and one that shrinks decides for
 // deflate. Trying the file at level 6 would cost as much as packing it again; what level 1 cannot
@@ -113,8 +155,12 @@ bool lohntKompression(const QString &datei)
     const QList<qint64> stellen = size <= 3 * probe ? QList<qint64>{0}
                                                     : QList<qint64>{0, (size - probe) / 2, size - probe};
     const qint64 laenge = size <= 3 * probe ? size : probe;
+#ifdef Q_OS_WIN
+    const GeliehenerKompressor schnell;
+#else
     thread_local const std::unique_ptr<libdeflate_compressor, void (*)(libdeflate_compressor *)> schnell(
         libdeflate_alloc_compressor(1), libdeflate_free_compressor);
+#endif
     QByteArray ziel(qsizetype(compressBound(uLong(laenge))), Qt::Uninitialized);
     z_stream zs{};
     bool zlibBereit = false;
@@ -381,7 +427,7 @@ bool ZipComponent::Hinzufuegen::fuegeEin(zip_t *za, const Quelle &q, qsizetype n
     const QString name = eintragsName(q);
     // The file as it is now: it must still be so when it is read in zip_close.
     struct stat sb {};
-    if (stat(QFile::encodeName(q.pfad).constData(), &sb) != 0) {
+    if (kasto::sys::status(kasto::sys::name(q.pfad), &sb) != 0) {
         m_problem.pfad = q.pfad; // gone since it was chosen: as if it went while being read
         m_problem.systemFehler = errno;
         return m_z.quellFehler(m_problem, ZIP_ER_OPEN);

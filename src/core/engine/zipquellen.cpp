@@ -1,5 +1,6 @@
 #include "core/engine/zipquellen.h"
 
+#include "core/common/dateisystem.h"
 #include "core/common/zieldatei.h"
 
 #include <QFile>
@@ -7,8 +8,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
 #include <vector>
 
 namespace kasto::engine {
@@ -58,7 +57,7 @@ class Archiv
 {
 public:
     Archiv(const QString &pfad, qint64 vorspann)
-        : m_pfad(QFile::encodeName(pfad))
+        : m_pfad(sys::name(pfad))
         , m_vorspann(vorspann)
     {
         zip_error_init(&m_fehler);
@@ -76,7 +75,7 @@ public:
     bool pruefe(zip_error_t *fehler)
     {
         struct stat sb {};
-        if (::stat(m_pfad.constData(), &sb) != 0) {
+        if (sys::status(m_pfad, &sb) != 0) {
             if (errno == ENOENT)
                 return true;
             zip_error_set(fehler, ZIP_ER_OPEN, errno);
@@ -169,7 +168,7 @@ zip_int64_t Archiv::befehl(void *daten, zip_uint64_t laenge, zip_source_cmd_t cm
 zip_int64_t Archiv::oeffne()
 {
     schliesseLesen();
-    m_lesen = ::open(m_pfad.constData(), O_RDONLY | O_CLOEXEC);
+    m_lesen = sys::oeffne(m_pfad, O_RDONLY);
     if (m_lesen < 0)
         return scheitert(&m_fehler, ZIP_ER_OPEN, errno);
     m_position = 0;
@@ -185,9 +184,9 @@ zip_int64_t Archiv::lies(void *daten, zip_uint64_t laenge)
     const bool imPuffer = m_position >= m_lesePufferVon && m_position < m_lesePufferVon + m_lesePuffer.size();
     if (!imPuffer && n > 0 && n < kapazitaet / 2) {
         m_lesePuffer.resize(size_t(std::min<zip_uint64_t>(kapazitaet, m_laenge - m_position)));
-        ssize_t r = -1;
+        qint64 r = -1;
         do {
-            r = ::pread(m_lesen, m_lesePuffer.data(), m_lesePuffer.size(), off_t(zip_uint64_t(m_vorspann) + m_position));
+            r = sys::liesAb(m_lesen, m_lesePuffer.data(), m_lesePuffer.size(), m_vorspann + qint64(m_position));
         } while (r < 0 && errno == EINTR);
         if (r < 0) {
             m_lesePuffer.clear();
@@ -204,7 +203,7 @@ zip_int64_t Archiv::lies(void *daten, zip_uint64_t laenge)
         return zip_int64_t(k);
     }
     for (;;) {
-        const ssize_t r = ::pread(m_lesen, daten, size_t(n), off_t(zip_uint64_t(m_vorspann) + m_position));
+        const qint64 r = sys::liesAb(m_lesen, daten, size_t(n), m_vorspann + qint64(m_position));
         if (r < 0 && errno == EINTR)
             continue;
         if (r < 0)
@@ -245,18 +244,18 @@ zip_int64_t Archiv::beginneSchreiben()
 {
     verwerfen();
     int fehlernummer = 0;
-    m_schreiben = unbenannteDatei(QFile::encodeName(QFileInfo(QFile::decodeName(m_pfad)).absolutePath()), O_RDWR,
-                                  &fehlernummer);
+    m_schreiben = unbenannteDatei(sys::name(QFileInfo(sys::pfad(m_pfad)).absolutePath()), O_RDWR, &fehlernummer);
     if (m_schreiben < 0 && fehlernummer != 0)
         return scheitert(&m_fehler, ZIP_ER_TMPOPEN, fehlernummer);
     if (m_schreiben < 0) {
-        m_temp = m_pfad + ".XXXXXX";
-        m_schreiben = ::mkostemp(m_temp.data(), O_CLOEXEC);
+        m_temp = m_pfad + '.';
+        m_schreiben = sys::temporaer(&m_temp);
         if (m_schreiben < 0) {
             m_temp.clear();
             return scheitert(&m_fehler, ZIP_ER_TMPOPEN, errno);
         }
     }
+#ifndef Q_OS_WIN
     // The old archive's rights; a new one gets what a new file gets (mkostemp makes 0600).
     mode_t modus = m_modus;
     if (!m_vorhanden) {
@@ -265,6 +264,7 @@ zip_int64_t Archiv::beginneSchreiben()
         modus = 0666 & ~maske;
     }
     static_cast<void>(::fchmod(m_schreiben, modus));
+#endif
     if (!kopiereVorspann()) {
         verwerfen();
         return -1;
@@ -280,14 +280,14 @@ bool Archiv::kopiereVorspann()
 {
     if (m_vorspann <= 0)
         return true;
-    const int fd = ::open(m_pfad.constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = sys::oeffne(m_pfad, O_RDONLY);
     if (fd < 0)
         return scheitert(&m_fehler, ZIP_ER_READ, errno) == 0;
     QByteArray puffer(1 << 16, Qt::Uninitialized);
     bool ok = true;
     for (qint64 kopiert = 0; ok && kopiert < m_vorspann;) {
-        const ssize_t n = ::pread(fd, puffer.data(), size_t(std::min<qint64>(puffer.size(), m_vorspann - kopiert)),
-                                  off_t(kopiert));
+        const qint64 n = sys::liesAb(fd, puffer.data(), size_t(std::min<qint64>(puffer.size(), m_vorspann - kopiert)),
+                                     kopiert);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -331,20 +331,26 @@ zip_int64_t Archiv::abschliessen()
         return -1;
     }
     int fehlernummer = 0;
-    bool ok = ::fsync(m_schreiben) == 0;
+    bool ok = sys::sichere(m_schreiben) == 0;
     if (!ok)
         fehlernummer = errno;
     if (ok && m_temp.isEmpty())
         ok = benenne(m_schreiben, m_pfad, m_vorhanden, &fehlernummer);
-    if (ok && !m_temp.isEmpty() && ::rename(m_temp.constData(), m_pfad.constData()) != 0) {
-        ok = false;
-        fehlernummer = errno;
+    if (ok && !m_temp.isEmpty()) {
+        // Closed first: Windows moves no file that is open.
+        ::close(m_schreiben);
+        m_schreiben = -1;
+        if (sys::ersetze(m_temp, m_pfad) != 0) {
+            ok = false;
+            fehlernummer = errno;
+        }
     }
     if (!ok) {
         verwerfen();
         return scheitert(&m_fehler, ZIP_ER_WRITE, fehlernummer);
     }
-    ::close(m_schreiben);
+    if (m_schreiben >= 0)
+        ::close(m_schreiben);
     m_schreiben = -1;
     m_temp.clear();
     return 0;
@@ -352,7 +358,7 @@ zip_int64_t Archiv::abschliessen()
 
 zip_int64_t Archiv::entfernen()
 {
-    if (::unlink(m_pfad.constData()) != 0 && errno != ENOENT)
+    if (sys::loesche(m_pfad) != 0 && errno != ENOENT)
         return scheitert(&m_fehler, ZIP_ER_REMOVE, errno);
     return 0;
 }
@@ -372,7 +378,7 @@ void Archiv::verwerfen()
     m_schreiben = -1;
     m_schreibPuffer.clear();
     if (!m_temp.isEmpty())
-        ::unlink(m_temp.constData());
+        sys::loesche(m_temp);
     m_temp.clear();
 }
 
@@ -383,7 +389,7 @@ class Datei
 public:
     Datei(const QString &pfad, const struct stat &sb, QuellProblem *problem)
         : m_pfad(pfad)
-        , m_lokal(QFile::encodeName(pfad))
+        , m_lokal(sys::name(pfad))
         , m_sb(sb)
         , m_problem(problem)
     {
@@ -437,7 +443,7 @@ zip_int64_t Datei::befehl(void *daten, zip_uint64_t laenge, zip_source_cmd_t cmd
 zip_int64_t Datei::oeffne()
 {
     schliesse();
-    m_fd = ::open(m_lokal.constData(), O_RDONLY | O_CLOEXEC);
+    m_fd = sys::oeffne(m_lokal, O_RDONLY);
     if (m_fd < 0)
         return systemFehler(ZIP_ER_OPEN, errno);
     m_gelesen = 0;
@@ -471,8 +477,7 @@ bool Datei::unveraendert()
     struct stat jetzt {};
     if (::fstat(m_fd, &jetzt) != 0)
         return systemFehler(ZIP_ER_READ, errno) == 0;
-    if (jetzt.st_size == m_sb.st_size && jetzt.st_mtim.tv_sec == m_sb.st_mtim.tv_sec
-        && jetzt.st_mtim.tv_nsec == m_sb.st_mtim.tv_nsec && jetzt.st_ino == m_sb.st_ino && jetzt.st_dev == m_sb.st_dev)
+    if (sys::gleicheDatei(jetzt, m_sb))
         return true;
     return veraendert(qint64(jetzt.st_size)) == 0;
 }

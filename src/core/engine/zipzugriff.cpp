@@ -1,5 +1,6 @@
 #include "core/engine/zipzugriff.h"
 
+#include "core/common/dateisystem.h"
 #include "core/common/zeilentext.h"
 #include "core/engine/ergebnis.h"
 #include "zipformat/zipformat.h"
@@ -63,7 +64,7 @@ ZipHandle oeffneLesend(const QString &path, qint64 *vorspann, int *zipFehler)
     }
     // libzip reads every archive whose offsets are right (also with bytes after it, or a gap in
     // front of its end record); only what it takes for no archive may have leading bytes.
-    const QByteArray local = QFile::encodeName(path);
+    const QByteArray local = sys::name(path);
     ZipHandle direkt(zip_open(local.constData(), ZIP_RDONLY, zipFehler));
     if (!direkt && (*zipFehler == ZIP_ER_SEEK || *zipFehler == ZIP_ER_READ)) {
         // A file that reads fine but whose numbers lead libzip outside of it is damaged.

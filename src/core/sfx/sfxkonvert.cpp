@@ -5,6 +5,7 @@
 #include "core/engine/verzeichnis.h"
 #include "core/engine/zipzugriff.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
@@ -31,7 +32,7 @@ SfxErgebnis fehler(const QString &text)
 // Nothing was written: a new target does not exist, an existing one is as it was.
 SfxErgebnis abgebrochen(const QString &target, bool zielGabEs)
 {
-    QString text = u"Abgebrochen. \"%1\" wurde nicht erstellt."_s.arg(target);
+    QString text = u"Abgebrochen. \"%1\" wurde nicht erstellt."_s.arg(QDir::toNativeSeparators(target));
     if (zielGabEs)
         text += u" Die vorhandene Datei ist unverändert."_s;
     return {false, text, true};
@@ -42,7 +43,7 @@ bool pruefen(const QString &source, const QString &target, SfxErgebnis &e)
 {
     const QFileInfo quelle(source);
     if (!quelle.isFile()) {
-        e = fehler(u"Die Datei \"%1\" wurde nicht gefunden."_s.arg(source));
+        e = fehler(u"Die Datei \"%1\" wurde nicht gefunden."_s.arg(QDir::toNativeSeparators(source)));
         return false;
     }
     const QFileInfo ziel(target);
@@ -56,7 +57,8 @@ bool pruefen(const QString &source, const QString &target, SfxErgebnis &e)
 
 SfxErgebnis schreibFehler(const QString &target, const ZielDatei &ziel)
 {
-    return fehler(u"Die Datei \"%1\" kann nicht geschrieben werden (%2)."_s.arg(target, ziel.errorString()));
+    return fehler(u"Die Datei \"%1\" kann nicht geschrieben werden (%2)."_s.arg(QDir::toNativeSeparators(target),
+                                                                                ziel.errorString()));
 }
 
 // Where the ZIP archive in `pfad` lies, as the engine (and the stub) read it.
@@ -182,7 +184,8 @@ SfxErgebnis kopieren(const QString &source, const QString &target, const Auftrag
     int fehlernummer = 0; // 0 with a read error: the file ended early
     auto lesefehler = [&] {
         const QString grund = fehlernummer != 0 ? systemFehlerText(fehlernummer) : u"die Datei ist kürzer geworden"_s;
-        return fehler(u"Die Datei \"%1\" kann nicht gelesen werden (%2)."_s.arg(source, grund));
+        return fehler(
+            u"Die Datei \"%1\" kann nicht gelesen werden (%2)."_s.arg(QDir::toNativeSeparators(source), grund));
     };
     const auto weiter = [&a] { return !a.abbruch || !*a.abbruch || !(*a.abbruch)(); };
     if (!weiter())
@@ -240,7 +243,8 @@ SfxErgebnis ZipNachSfx(const QString &source, const QString &target, const SfxFo
     // Only what the stub can read is worth wrapping.
     const Archivlage lage = archivLage(source);
     if (!lage.grund.isEmpty())
-        return fehler(u"Die Datei \"%1\" kann nicht als ZIP-Archiv gelesen werden (%2)."_s.arg(source, lage.grund));
+        return fehler(u"Die Datei \"%1\" kann nicht als ZIP-Archiv gelesen werden (%2)."_s.arg(
+            QDir::toNativeSeparators(source), lage.grund));
     const QString praefix = u"SFX-Archiv erstellen: "_s;
     e = kopieren(source, target, {0, -1, sfxStubFuer(target).daten, praefix, &fortschritt, &abbruch});
     if (!e.ok)
@@ -271,15 +275,16 @@ SfxErgebnis SfxNachZip(const QString &source, const QString &target, const SfxFo
     // a corrupt archive and report success.
     const qint64 laenge = sfxStubLaenge(source);
     if (laenge < 0)
-        return fehler(u"%1 ist kein mit diesem Programm erzeugtes SFX-Archiv."_s.arg(source));
+        return fehler(u"%1 ist kein mit diesem Programm erzeugtes SFX-Archiv."_s.arg(QDir::toNativeSeparators(source)));
     // The archive behind the stub is read as the stub reads it; what follows its end is dropped.
     const Archivlage lage = archivLage(source);
     if (!lage.grund.isEmpty())
-        return fehler(u"Hinter dem Stub von \"%1\" steht kein lesbares ZIP-Archiv (%2)."_s.arg(source, lage.grund));
+        return fehler(u"Hinter dem Stub von \"%1\" steht kein lesbares ZIP-Archiv (%2)."_s.arg(
+            QDir::toNativeSeparators(source), lage.grund));
     // Offsets counted from the start of the file (zip -A) would be wrong without the stub.
     if (lage.anfang < laenge)
         return fehler(u"\"%1\" lässt sich nicht zurückwandeln: die Einträge zählen ihre Positionen vom Anfang der "
-                      u"Datei an, ohne den Stub wäre das Archiv beschädigt."_s.arg(source));
+                      u"Datei an, ohne den Stub wäre das Archiv beschädigt."_s.arg(QDir::toNativeSeparators(source)));
     const QString praefix = u"Zip-Archiv erstellen: "_s;
     e = kopieren(source, target, {laenge, lage.ende, QByteArray(), praefix, &fortschritt, &abbruch});
     if (e.ok && fortschritt)

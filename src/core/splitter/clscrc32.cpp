@@ -7,10 +7,16 @@
 #include <QFileInfo>
 #include <QtEndian>
 
+#ifdef KASTO_MIT_ISAL
 #include <isa-l/crc.h>
+#else
+#include <libdeflate.h>
+#endif
 
 #include <cerrno>
+#ifndef Q_OS_WIN
 #include <fcntl.h>
+#endif
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -73,8 +79,13 @@ quint32 clsCRC32::CRC32(quint32 crc, const char *data, qint64 size)
 {
     if (size <= 0)
         return crc;
-    if (faltet())
+    if (faltet()) {
+#ifdef KASTO_MIT_ISAL
         return crc32_gzip_refl(crc, reinterpret_cast<const unsigned char *>(data), quint64(size));
+#else
+        return libdeflate_crc32(crc, data, size_t(size));
+#endif
+    }
     return tabellenCRC32(crc, data, size);
 }
 
@@ -140,7 +151,9 @@ CrcErgebnis dateiCrc(clsCRC32 &crc, const QString &path, const CrcAuftrag &a)
         if (!kasto::oeffneZumLesen(f, &fehlernummer))
             return lesefehler();
         // Read ahead generously: the folding is many times faster than the disk.
+#ifndef Q_OS_WIN
         static_cast<void>(::posix_fadvise(f.handle(), 0, 0, POSIX_FADV_SEQUENTIAL));
+#endif
         // Larger blocks than the 2 KiB of old: the value does not depend on the block size.
         constexpr qint64 block = 1 << 20;
         const auto puffer = std::make_unique<char[]>(block);

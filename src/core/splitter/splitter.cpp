@@ -71,7 +71,11 @@ QString dateiGrund(const QString &pfad, const QString &ursache)
 // A file that cannot be created for want of room is a full disk, not a refusal to write there.
 bool platzFehlt(int fehlernummer)
 {
-    return fehlernummer == ENOSPC || fehlernummer == EDQUOT || fehlernummer == EFBIG;
+#ifdef EDQUOT
+    if (fehlernummer == EDQUOT)
+        return true;
+#endif
+    return fehlernummer == ENOSPC || fehlernummer == EFBIG;
 }
 
 // The questions asked between the blocks of one copy.
@@ -457,12 +461,12 @@ QString leereListe()
 QString fragmentFehlt(const QString &pfad)
 {
     return u"Fragmentdatei %1 wurde nicht gefunden ! Zusammenfügen wurde abgebrochen. Dateifragmentliste "
-           u"und Dateiverzeichnis überprüfen !"_s.arg(pfad);
+           u"und Dateiverzeichnis überprüfen !"_s.arg(QDir::toNativeSeparators(pfad));
 }
 QString zielIstFragment(const QString &pfad)
 {
     return u"Die Zieldatei %1 ist eines der Dateifragmente ! Zusammenfügen wurde abgebrochen. Bitte einen "
-           u"anderen Dateinamen wählen."_s.arg(pfad);
+           u"anderen Dateinamen wählen."_s.arg(QDir::toNativeSeparators(pfad));
 }
 QString joinFehler(const QString &grund)
 {
@@ -470,7 +474,8 @@ QString joinFehler(const QString &grund)
 }
 QString keinFragment(const QString &pfad)
 {
-    return u"Die Datei %1 ist kein Dateifragment (der Name endet nicht auf ._ und drei Ziffern)."_s.arg(pfad);
+    return u"Die Datei %1 ist kein Dateifragment (der Name endet nicht auf ._ und drei Ziffern)."_s.arg(
+        QDir::toNativeSeparators(pfad));
 }
 QString lueckeFrage(const QString &name)
 {
@@ -479,13 +484,13 @@ QString lueckeFrage(const QString &name)
 QString pruefsummeFalsch(const QString &ziel, const QString &ist, const QString &soll, const QString &crcDatei)
 {
     return u"Die Prüfsumme der zusammengefügten Datei %1 stimmt nicht: CRC32 %2 statt %3 (laut %4). Ein "
-           u"Dateifragment ist beschädigt, fehlt oder gehört nicht dazu. Die Datei wurde behalten."_s
-        .arg(ziel, ist, soll, crcDatei);
+           u"Dateifragment ist beschädigt, fehlt oder gehört nicht dazu. Die Datei wurde behalten."_s.arg(
+               QDir::toNativeSeparators(ziel), ist, soll, QDir::toNativeSeparators(crcDatei));
 }
 QString fragmentLuecke(const QString &pfad)
 {
     return u"Fragmentdatei %1 fehlt ! Die Dateifragmente sind nicht lückenlos nummeriert; es wurde nichts "
-           u"zusammengefügt."_s.arg(pfad);
+           u"zusammengefügt."_s.arg(QDir::toNativeSeparators(pfad));
 }
 } // namespace texte
 
@@ -986,9 +991,9 @@ QString meldung(const JoinErgebnis &e)
     case JoinStatus::Fehler: return texte::joinFehler(e.grund);
     case JoinStatus::Abgebrochen:
         return e.zielWarDa ? u"Abgebrochen: Die Dateifragmente wurden nicht zusammengefügt; die vorhandene Datei "
-                             u"%1 ist unverändert."_s.arg(e.pfad)
+                             u"%1 ist unverändert."_s.arg(QDir::toNativeSeparators(e.pfad))
                            : u"Abgebrochen: Die Dateifragmente wurden nicht zusammengefügt; die Zieldatei %1 "
-                             u"wurde nicht angelegt."_s.arg(e.pfad);
+                             u"wurde nicht angelegt."_s.arg(QDir::toNativeSeparators(e.pfad));
     }
     return QString();
 }

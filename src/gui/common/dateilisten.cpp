@@ -1,5 +1,6 @@
 #include "gui/common/dateilisten.h"
 
+#include "core/common/dateisystem.h"
 #include "core/common/pfad.h"
 
 #include <QDir>
@@ -50,6 +51,11 @@ QStringList DriveListBox::drives()
     if (provider())
         return provider()();
     QStringList roots;
+#ifdef Q_OS_WIN
+    // Every drive letter in use, also one without a medium: choosing it says it is not ready.
+    for (const QFileInfo &d : QDir::drives())
+        roots << anzeigePfad(d.filePath());
+#else
     for (const QStorageInfo &s : QStorageInfo::mountedVolumes()) {
         if (!s.isValid())
             continue;
@@ -61,6 +67,7 @@ QStringList DriveListBox::drives()
         if (!roots.contains(root))
             roots << root;
     }
+#endif
     if (!roots.contains(fallbackDrive()))
         roots << fallbackDrive();
     roots.sort();
@@ -69,7 +76,11 @@ QStringList DriveListBox::drives()
 
 QString DriveListBox::fallbackDrive()
 {
+#ifdef Q_OS_WIN
+    return anzeigePfad(u"C:/"_s);
+#else
     return QDir::rootPath();
+#endif
 }
 
 bool DriveListBox::isReady(const QString &drive)
@@ -202,7 +213,13 @@ void FileListBox::refresh()
     dir.setNameFilters(filters);
     dir.setFilter(QDir::Files); // hidden (system) files stay out, as in any file list
     dir.setSorting(QDir::Name | QDir::IgnoreCase);
+#ifdef Q_OS_WIN
+    QStringList namen = dir.entryList();
+    namen.removeIf([&](const QString &n) { return sys::istSystemDatei(dir.filePath(n)); });
+    addItems(namen);
+#else
     addItems(dir.entryList());
+#endif
 }
 
 QStringList FileListBox::markedNames() const

@@ -5,6 +5,7 @@
 #include "gui/common/fragedialoge.h"
 #include "gui/common/hauptfenster.h"
 #include "gui/common/layout.h"
+#include "core/common/dateisystem.h"
 #include "core/common/pfad.h"
 #include "core/common/shared.h"
 #include "gui/common/ui.h"
@@ -238,7 +239,11 @@ void frmZip::Command4_Click()
             kasto::ArchivPfad = vorher;
             return;
         }
+#ifdef Q_OS_WIN
+        kasto::sys::attributeLoeschen(kasto::ArchivPfad);
+#else
         QFile::setPermissions(kasto::ArchivPfad, QFile::ReadOwner | QFile::WriteOwner);
+#endif
         QFile::remove(kasto::ArchivPfad);
         File1->refresh();
     }

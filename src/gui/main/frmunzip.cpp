@@ -1,5 +1,6 @@
 #include "gui/main/frmunzip.h"
 
+#include "gui/common/bilder.h"
 #include "gui/common/einfenster.h"
 #include "gui/common/fragedialoge.h"
 #include "core/common/shared.h"
@@ -49,7 +50,7 @@ frmUnzip::frmUnzip(QWidget *parent)
     kasto::EinFenster<frmUnzip>::anmelden(this);
     setObjectName(u"frmUnzip"_s);
     setWindowTitle(startCaption());
-    setWindowIcon(QIcon(u":/icons/kasto.svg"_s));
+    setWindowIcon(kasto::gui::bild(u"icons/kasto"_s));
     // Sizable, minimise button, no maximise button.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -294,7 +295,7 @@ QToolButton *frmUnzip::makeButton(const char *name, const QString &caption, cons
     b->setObjectName(QString::fromLatin1(name));
     b->setText(caption);
     b->setToolTip(tooltip);
-    b->setIcon(QIcon(u":/icons/%1.svg"_s.arg(icon)));
+    b->setIcon(kasto::gui::bild(u"icons/"_s + icon));
     b->setIconSize(QSize(32, 32));
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     b->setGeometry(left * kButtonStep, 0, kButtonWidth, kButtonHeight);

@@ -2,6 +2,7 @@
 
 #include "gui/main/frmunzip.h"
 
+#include "gui/common/bilder.h"
 #include "gui/common/fragedialoge.h"
 #include "core/common/pfad.h"
 #include "core/common/shared.h"
@@ -257,10 +258,10 @@ void frmUnzip::ListView1_ColumnClick(int column)
     m_sortColumn = column;
     if (m_sortOrder == Qt::AscendingOrder) {
         m_sortOrder = Qt::DescendingOrder;
-        ListView1->headerItem()->setIcon(column, QIcon(u":/icons/pfeil_unten.svg"_s));
+        ListView1->headerItem()->setIcon(column, kasto::gui::bild(u"icons/pfeil_unten"_s));
     } else {
         m_sortOrder = Qt::AscendingOrder;
-        ListView1->headerItem()->setIcon(column, QIcon(u":/icons/pfeil_oben.svg"_s));
+        ListView1->headerItem()->setIcon(column, kasto::gui::bild(u"icons/pfeil_oben"_s));
     }
     m_sorted = true;
     ListView1->sortItems(m_sortColumn, m_sortOrder);

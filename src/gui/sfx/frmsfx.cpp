@@ -1,5 +1,6 @@
 #include "gui/sfx/frmsfx.h"
 
+#include "gui/common/bilder.h"
 #include "gui/common/einfenster.h"
 #include "gui/common/layout.h"
 
@@ -77,7 +78,7 @@ frmSFX::frmSFX(QWidget *parent)
         waehlen = new QToolButton(f);
         waehlen->setObjectName(QString::fromLatin1(waehlenName));
         waehlen->setToolTip(waehlenTipp);
-        waehlen->setIcon(QIcon(u":/icons/oeffnen.svg"_s));
+        waehlen->setIcon(kasto::gui::bild(u"icons/oeffnen"_s));
         waehlen->setIconSize(QSize(15, 15));
         waehlen->setGeometry(kasto::twips(4440, 360, 315, 315));
         los = new QPushButton(losText, f);

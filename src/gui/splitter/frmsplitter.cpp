@@ -1,5 +1,7 @@
 #include "gui/splitter/frmsplitter.h"
 
+#include "gui/common/bilder.h"
+#include "core/common/dateisystem.h"
 #include "core/common/pfad.h"
 #include "core/common/shared.h"
 #include "gui/common/einfenster.h"
@@ -44,7 +46,7 @@ frmSplitter::frmSplitter(QWidget *parent)
     setObjectName(u"frmSplitter"_s);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(caption());
-    setWindowIcon(QIcon(u":/icons/splitter.svg"_s));
+    setWindowIcon(kasto::gui::bild(u"icons/splitter"_s));
     setMouseTracking(true);
     // Narrow sans faces first: the layout is in pixels, made for a small 8-point font.
     QFont f = font();
@@ -223,7 +225,7 @@ QToolButton *frmSplitter::bildKnopf(const char *name, const QString &icon, const
 {
     auto *b = new QToolButton(this);
     b->setObjectName(QString::fromLatin1(name));
-    b->setIcon(QIcon(u":/splitter/%1.svg"_s.arg(icon)));
+    b->setIcon(kasto::gui::bild(u"splitter/"_s + icon));
     b->setGeometry(r);
     return b;
 }
@@ -284,7 +286,7 @@ QLabel *frmSplitter::bild(const char *name, const QString &icon, QWidget *auf, i
 {
     auto *l = new QLabel(auf);
     l->setObjectName(QString::fromLatin1(name));
-    l->setPixmap(QIcon(u":/splitter/%1.svg"_s.arg(icon)).pixmap(16, 16));
+    l->setPixmap(kasto::gui::bild(u"splitter/"_s + icon).pixmap(16, 16));
     l->setGeometry(x, y, 16, 16);
     l->setCursor(Qt::PointingHandCursor);
     return l;
@@ -824,7 +826,11 @@ void frmSplitter::Command2_Click()
     for (int i = 0; i < List1->count(); ++i) {
         const QString pfad = kasto::mitTrenner(m_ordner) + List1->item(i)->text();
         if (QFileInfo(pfad).isFile()) {
+#ifdef Q_OS_WIN
+            kasto::sys::attributeLoeschen(pfad);
+#else
             QFile::setPermissions(pfad, QFile::permissions(pfad) | QFile::WriteOwner);
+#endif
             if (!QFile::remove(pfad))
                 return; // ends silently, the rest stays
         }

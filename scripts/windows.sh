@@ -321,6 +321,16 @@ if [[ ! -f $WINEPREFIX/.kasto-fertig ]]; then
   touch "$WINEPREFIX/.kasto-fertig"
 fi
 say "Testprogramme unter wine"
-export WINEPATH="$dist/Kasto;$prefix/bin"
-(cd "$build" && ctest --output-on-failure -j "$jobs")
-"$repo/scripts/windows_rauchtest.sh" "$dist" "$repo/screenshots/kasto-windows.png"
+# The window tests draw through the Windows platform plugin, which wine shows on an X screen.
+xvfb=
+if [[ -z ${DISPLAY:-} ]]; then
+  export DISPLAY=:$((200 + RANDOM % 100))
+  Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp > /dev/null 2>&1 &
+  xvfb=$!
+  trap '[[ -n $xvfb ]] && kill $xvfb 2> /dev/null' EXIT
+fi
+rc=0
+(cd "$build" && ctest --output-on-failure --timeout 600 -j "$jobs") || rc=1
+mkdir -p "$repo/screenshots"
+"$repo/scripts/windows_rauchtest.sh" "$dist" "$repo/screenshots/kasto-windows.png" || rc=1
+exit $rc

@@ -77,6 +77,19 @@ QByteArray eintraege(const QString &zipPfad)
     return out;
 }
 
+// The run's folder as entry names store it: without the root ("/", or the drive "C:/").
+QByteArray gespeicherterOrdner(const QString &ordner)
+{
+    const QString o = QDir::fromNativeSeparators(ordner);
+    return QFile::encodeName(o.mid(o.size() > 2 && o.at(1) == u':' ? 3 : 1));
+}
+
+// A text with the run's folder in it, in either spelling of its separators, made alike.
+QString ohneOrdner(QString text, const QString &ordner)
+{
+    return text.replace(ordner, u"<ordner>"_s).replace(QDir::toNativeSeparators(ordner), u"<ordner>"_s);
+}
+
 Baum baum(const QString &ordner)
 {
     Baum b;
@@ -85,7 +98,7 @@ Baum baum(const QString &ordner)
         const QString p = it.next();
         const QString rel = QDir(ordner).relativeFilePath(p);
         // Stored paths name the run's own folder.
-        b[rel] = p.endsWith(u".zip"_s) ? eintraege(p).replace(QFile::encodeName(ordner.mid(1)), "<ordner>")
+        b[rel] = p.endsWith(u".zip"_s) ? eintraege(p).replace(gespeicherterOrdner(ordner), "<ordner>")
                                        : testutil::readFile(p);
     }
     return b;
@@ -290,7 +303,7 @@ class tst_Stoerungen : public QObject
     {
         Stand s;
         s.dateien = baum(m_ordner);
-        s.status = QString(w.statusText()).replace(m_ordner, u"<ordner>"_s);
+        s.status = ohneOrdner(w.statusText(), m_ordner);
         s.zeilen = w.ListView1->topLevelItemCount();
         for (QToolButton *b : {w.Command1, w.Command2, w.Command3, w.Command4, w.Command5, w.Command6, w.Command7,
                                w.Command8, w.Command9})
@@ -303,7 +316,7 @@ class tst_Stoerungen : public QObject
         s.fenster.sort();
         for (const ScriptedUi::Box &b : ui.boxes) {
             if (b.text != kasto::Vorgang::schliessenFrage())
-                s.meldungen << QString(b.text).replace(m_ordner, u"<ordner>"_s);
+                s.meldungen << ohneOrdner(b.text, m_ordner);
         }
         return s;
     }

@@ -16,11 +16,5 @@ gross=(-LE gross)
 ctest --output-on-failure --parallel "$(nproc)" "${gross[@]}" "$@" || rc=$?
 [ ${#gross[@]} -eq 0 ] || echo "Not run: the tests labelled gross (past 4 GiB); KASTO_GROSS=1 ./test.sh -L gross runs them"
 
-# A skipped check counts as passed in CTest's summary; name each one with its reason.
-# Qt Test writes them as "SKIP   : tst_x::fn(row) reason".
-if [ -f Testing/Temporary/LastTest.log ]; then
-  skipped=$(sed -n 's/^SKIP   : //p' Testing/Temporary/LastTest.log |
-            awk '{ i = index($0, ") "); printf "%s%s (%s)", (NR > 1 ? "; " : ""), substr($0, 1, i), substr($0, i + 2) }')
-  [ -z "$skipped" ] || echo "Skipped (shown as Passed above): $skipped"
-fi
+"$here/scripts/uebersprungen.sh" "$build"
 exit "$rc"

@@ -96,6 +96,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# pkg-config looks only at the Windows libraries, also when a build folder configures itself again
+# later from a plain shell (without this, the host's libisal would be found).
+set(ENV{PKG_CONFIG_LIBDIR} $prefix/lib/pkgconfig:/usr/$triplet/lib/pkgconfig)
+set(ENV{PKG_CONFIG_SYSROOT_DIR} /)
 EOF
 cmp -s "$toolchain.tmp" "$toolchain" && rm "$toolchain.tmp" || mv "$toolchain.tmp" "$toolchain"
 cross_cmake() {  # cross_cmake NAME SOURCE ARGS…: configure, build and install one CMake project
@@ -116,7 +120,7 @@ cross_configure() {  # cross_configure NAME SOURCE ARGS…: the same for an auto
      --disable-static "$@" CC=$triplet-gcc-posix > "$(log "$name")" 2>&1 \
    && make -j "$jobs" >> "$(log "$name")" 2>&1 && make install >> "$(log "$name")" 2>&1)
 }
-scheitert() { echo "$1 scheitert; das Protokoll: $(log "$2")" >&2; tail -20 "$(log "$2")" >&2; exit 1; }
+scheitert() { echo "$1 scheitert; das Protokoll: $(log "$2")" >&2; tail -40 "$(log "$2")" >&2; exit 1; }
 
 # --- bzip2: a static library for libzip (Debian's source has no cross build of its own)
 bzip2_bauen() {
@@ -242,11 +246,10 @@ say "Bibliotheken bereit in $prefix"
 [[ $nur_deps == 1 ]] && exit 0
 
 # --- Kasto itself
-export PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig:/usr/$triplet/lib/pkgconfig
-export PKG_CONFIG_SYSROOT_DIR=/
 say "Kasto für Windows bauen ($build)"
 cmake -S "$repo" -B "$build" -G Ninja -Wno-dev -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-  -DCMAKE_PREFIX_PATH="$prefix" -DQT_HOST_PATH=/usr -DCMAKE_BUILD_TYPE=Release > "$(log kasto)" 2>&1 \
+  -DCMAKE_PREFIX_PATH="$prefix" -DQT_HOST_PATH=/usr -DCMAKE_BUILD_TYPE=Release \
+  -DKASTO_WERROR="${KASTO_WERROR:-OFF}" > "$(log kasto)" 2>&1 \
   || scheitert "Das Einrichten von Kasto" kasto
 cmake --build "$build" -j "$jobs" >> "$(log kasto)" 2>&1 || scheitert "Das Bauen von Kasto" kasto
 
@@ -330,7 +333,8 @@ if [[ -z ${DISPLAY:-} ]]; then
   trap '[[ -n $xvfb ]] && kill $xvfb 2> /dev/null' EXIT
 fi
 rc=0
-(cd "$build" && ctest --output-on-failure --timeout 600 -j "$jobs") || rc=1
+(cd "$build" && rm -f Testing/Temporary/LastTest.log && ctest --output-on-failure --timeout 600 -j "$jobs") || rc=1
+"$repo/scripts/uebersprungen.sh" "$build"
 mkdir -p "$repo/screenshots"
 "$repo/scripts/windows_rauchtest.sh" "$dist" "$repo/screenshots/kasto-windows.png" || rc=1
 exit $rc

@@ -34,19 +34,6 @@ QByteArray zusammen(const QString &quelle, int anzahl)
     return r;
 }
 
-QString tausender()
-{
-    const QLocale sys = QLocale::system();
-    return sys.language() == QLocale::C ? u"."_s : sys.groupSeparator();
-}
-
-// The locale the size texts use: German where the system has none.
-QLocale anzeige()
-{
-    const QLocale sys = QLocale::system();
-    return sys.language() == QLocale::C ? QLocale(QLocale::German, QLocale::Germany) : sys;
-}
-
 // Every file in `dir`, so that no stray temporary file goes unnoticed.
 QStringList dateien(const QString &dir)
 {
@@ -102,7 +89,7 @@ private slots:
         QTest::addColumn<qint64>("n");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("kb");
-        const QString t = tausender();
+        const QString t = anzeigeLocale().groupSeparator();
         QTest::newRow("zero shows nothing") << qint64(0) << QString() << u" = 0 KB"_s;
         QTest::newRow("one byte") << qint64(1) << u"1"_s << u"1 = 1 KB"_s;
         QTest::newRow("below a thousand") << qint64(999) << u"999"_s << u"999 = 1 KB"_s;
@@ -190,7 +177,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, zahl);
         QFETCH(double, wert);
-        const QLocale loc = anzeige();
+        const QLocale loc = anzeigeLocale();
         for (QChar &c : text) {
             if (c == u'.')
                 c = loc.groupSeparator().at(0);
@@ -503,7 +490,7 @@ private slots:
         QCOMPARE(e.status, SplitStatus::Ok);
         QCOMPARE(e.batch, u"Film.bat"_s);
         const QString zeit = zeitText(QDateTime(QDate(2026, 12, 11), QTime(9, 5, 7)));
-        const QString t = tausender();
+        const QString t = anzeigeLocale().groupSeparator();
         const QByteArray erwartet =
             "@echo off\r\n"
             "echo.\r\n"
@@ -682,6 +669,8 @@ private slots:
     {
         QFETCH(QString, stoerung);
         QFETCH(bool, zielDa);
+        if (!mitSkript)
+            QSKIP("no shell script on Windows (quelleBleibt checks that none is written)");
         if (!testutil::haveProgram(u"sh"_s))
             QSKIP("no sh on PATH");
         QTemporaryDir dir;
@@ -743,6 +732,8 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, batch);
         QFETCH(QString, skript);
+        if (!mitSkript)
+            skript.clear();
         QTemporaryDir dir;
         const QString quelle = dir.filePath(name);
         const QByteArray daten = testutil::randomBytes(1500, 5);
@@ -751,6 +742,8 @@ private slots:
         QCOMPARE(e.status, SplitStatus::Ok);
         QCOMPARE(e.batch, batch);
         QCOMPARE(e.skript, skript);
+        if (!mitSkript && skriptName(quelle) != name)
+            QVERIFY(!QFileInfo::exists(dir.filePath(skriptName(quelle))));
         QVERIFY(testutil::readFile(quelle) == daten);
         QVERIFY(zusammen(quelle, 2) == daten);
     }

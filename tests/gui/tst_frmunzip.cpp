@@ -6,6 +6,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolButton>
@@ -152,8 +153,12 @@ private slots:
         QCOMPARE(w.buttonColor(sfx), yellow);
         // The free area and the list give every button its normal colour back.
         moveMouseOver(w.centralWidget());
-        for (QToolButton *b : w.findChildren<QToolButton *>())
-            QCOMPARE(w.buttonColor(b), normal);
+        // The nine buttons, not Qt's own (the menu bar's extension button takes Windows' colour).
+        const QRegularExpression neun(u"^Command[1-9]$"_s);
+        const QList<QToolButton *> knoepfe = w.findChildren<QToolButton *>(neun);
+        QCOMPARE(knoepfe.size(), 9);
+        for (QToolButton *b : knoepfe)
+            QVERIFY2(w.buttonColor(b) == normal, qPrintable(b->objectName()));
         moveMouseOver(neu);
         moveMouseOver(w.ListView1->viewport());
         QCOMPARE(w.buttonColor(neu), normal);

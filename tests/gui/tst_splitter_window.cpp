@@ -133,10 +133,13 @@ private slots:
         QTest::newRow("72, not 720") << u"72"_s << true << 72 << 0;
         QTest::newRow("own size") << u"2048"_s << true << 2048 << 0;
         QTest::newRow("1420") << u"1420"_s << true << 1420 << 0;
-        QTest::newRow("1.420 grouped") << u"1.420"_s << true << 1420 << 0;
+        // "1.420" and "2,5" in German, "1,420" and "2.5" where the system writes English.
+        const QString gruppe = sp::anzeigeLocale().groupSeparator();
+        const QString komma = sp::anzeigeLocale().decimalPoint();
+        QTest::newRow("1.420 grouped") << u"1"_s + gruppe + u"420"_s << true << 1420 << 0;
         QTest::newRow("1 420 grouped with a blank") << u"1 420"_s << true << 1420 << 0;
-        QTest::newRow("half rounds to even, down") << u"2,5"_s << true << 2 << 0;
-        QTest::newRow("half rounds to even, up") << u"3,5"_s << true << 4 << 0;
+        QTest::newRow("half rounds to even, down") << u"2"_s + komma + u"5"_s << true << 2 << 0;
+        QTest::newRow("half rounds to even, up") << u"3"_s + komma + u"5"_s << true << 4 << 0;
         QTest::newRow("zero passes here") << u"0"_s << true << 0 << 0;
         QTest::newRow("negative passes here, the sign alone not") << u"-5"_s << true << -5 << 1;
         QTest::newRow("abc") << u"abc"_s << false << 1420 << 3;
@@ -616,7 +619,7 @@ private slots:
         f->Command4_Click();
         QCOMPARE(ui.boxes.size(), 1);
         QCOMPARE(ui.boxes.at(0).text, u"Abgebrochen: Die Dateifragmente wurden nicht zusammengefügt; die Zieldatei "_s
-                                          + ziel + u" wurde nicht angelegt."_s);
+                                          + QDir::toNativeSeparators(ziel) + u" wurde nicht angelegt."_s);
         QCOMPARE(ui.boxes.at(0).title, u"Splitter-Info"_s);
         QVERIFY(!QFileInfo::exists(ziel));
         QCOMPARE(f->Label5->text(), QString());
@@ -659,7 +662,10 @@ private slots:
         f->Command3_Click();
         QCOMPARE(f->Label9->text(), u"Quelldatei  (Byte): "_s + sp::zahl(groesse) + u" = 3145728 KB"_s);
         QVERIFY(passt(f->Label9, f->Label9->text()));
-        QVERIFY(passt(f->Label10, u"Fragmente (Byte): "_s + sp::groesse(groesse)));
+        const QString fragmente = u"Fragmente (Byte): "_s + sp::groesse(groesse);
+        QVERIFY2(passt(f->Label10, fragmente),
+                 qPrintable(u"%1 px for %2 px"_s.arg(f->Label10->contentsRect().width())
+                                .arg(f->Label10->fontMetrics().horizontalAdvance(fragmente))));
         QVERIFY(f->width() > breite);
         for (QWidget *w : std::initializer_list<QWidget *>{f->Label9, f->Label10, f->Combo1, f->Check1}) {
             QVERIFY2(f->Shape2->geometry().contains(w->geometry()), qPrintable(w->objectName()));

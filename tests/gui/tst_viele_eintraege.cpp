@@ -99,7 +99,8 @@ private slots:
         r = testutil::run(QStringLiteral(KASTO_CLI), {u"test"_s, m_zip});
         QVERIFY2(r.exitCode == 0, r.err.constData());
         QTemporaryDir ziel;
-        r = testutil::run(QStringLiteral(KASTO_CLI), {u"extract"_s, m_zip, ziel.path()});
+        // Under wine each new file costs a search of its folder: minutes, not seconds.
+        r = testutil::run(QStringLiteral(KASTO_CLI), {u"extract"_s, m_zip, ziel.path()}, QString(), 1200000);
         QVERIFY2(r.exitCode == 0, r.err.constData());
         QCOMPARE(pruefeBaum(ziel.path()), kAnzahl);
     }

@@ -57,10 +57,18 @@ ProcessResult run(const QString &program, const QStringList &args, const QString
     r.started = p.waitForStarted();
     if (!r.started)
         return r;
-    p.waitForFinished(timeoutMs);
+    const bool fertig = p.waitForFinished(timeoutMs);
+    if (!fertig) {
+        p.kill();
+        p.waitForFinished();
+    }
     r.out = p.readAllStandardOutput();
     r.err = p.readAllStandardError();
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.exitCode = fertig && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    if (!fertig)
+        r.err += "\n(still running after " + QByteArray::number(timeoutMs) + " ms: killed)";
+    else if (p.exitStatus() != QProcess::NormalExit)
+        r.err += "\n(crashed: " + p.errorString().toUtf8() + ')';
     return r;
 }
 

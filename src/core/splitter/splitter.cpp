@@ -32,14 +32,13 @@ QString NurName(const QString &path)
     return DateiStamm(path);
 }
 
-namespace {
-
-// The locale for numbers and dates; German where the system has no real one (C/POSIX).
 QLocale anzeigeLocale()
 {
     const QLocale sys = QLocale::system();
     return sys.language() == QLocale::C ? QLocale(QLocale::German, QLocale::Germany) : sys;
 }
+
+namespace {
 
 QString ordnerVon(const QString &pfad)
 {
@@ -568,7 +567,7 @@ void altesLoeschen(const SplitAuftrag &a, const QString &ordner, SplitErgebnis &
     if (batchErlaubt(a) && QFileInfo::exists(batchPfad) && QFile::remove(batchPfad))
         e.alteBatch = batchName(a.quelle);
     const QString skriptPfad = mitTrenner(ordner) + skriptName(a.quelle);
-    if (a.batch && istUnserSkript(skriptPfad) && QFile::remove(skriptPfad))
+    if (mitSkript && a.batch && istUnserSkript(skriptPfad) && QFile::remove(skriptPfad))
         e.alteSkript = skriptName(a.quelle);
     const QString crcPfad = mitTrenner(ordner) + crcName(a.quelle);
     if (crcLesen(crcPfad, Nurdatei(a.quelle)))
@@ -724,7 +723,7 @@ SplitErgebnis splitten(const SplitAuftrag &a)
     // An empty source has no fragments to join, so it gets no batch file either.
     if (e.status == SplitStatus::Ok && batchErlaubt(a) && !e.fragmente.isEmpty())
         e.status = gefragt(a.abbruch) ? SplitStatus::Abgebrochen : batchSchreiben(a, ordner, e);
-    if (e.status == SplitStatus::Ok && a.batch && !e.fragmente.isEmpty())
+    if (e.status == SplitStatus::Ok && mitSkript && a.batch && !e.fragmente.isEmpty())
         e.status = skriptSchreiben(a, ordner, e);
     if (e.status == SplitStatus::Ok && !e.fragmente.isEmpty())
         e.status = crcSchreiben(a, ordner, e);

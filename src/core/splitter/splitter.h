@@ -6,6 +6,7 @@
 #include "core/common/fragen.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -18,6 +19,8 @@ QString Nurdatei(const QString &path);
 // Nurdatei up to its first dot ("film" for D:\Daten\film.avi._001).
 QString NurName(const QString &path);
 
+// The locale for numbers and dates: the system's, German where the system has none (C/POSIX).
+QLocale anzeigeLocale();
 // Byte counts as "#,###,###": grouped with the locale's thousands separator ("." when the
 // locale has none), nothing for 0.
 QString zahl(qint64 n);
@@ -43,6 +46,13 @@ QString fragmentPfad(const QString &quelle, int k);
 QString batchName(const QString &quelle);
 // The shell script beside the batch file: the same name with ".sh".
 QString skriptName(const QString &quelle);
+// Whether a split with a batch file writes the shell script too: not on Windows, where the batch
+// file joins and a shell is not at hand.
+#ifdef Q_OS_WIN
+constexpr bool mitSkript = false;
+#else
+constexpr bool mitSkript = true;
+#endif
 // The checksum file of `quelle`'s fragments: its whole name with ".crc" ("film.avi.crc").
 QString crcName(const QString &quelle);
 

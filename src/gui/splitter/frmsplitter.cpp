@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -337,9 +338,22 @@ void frmSplitter::knoepfe()
 void frmSplitter::groesseZeigen(QLabel *l, const QString &text)
 {
     l->setText(text);
-    const int noetig = l->sizeHint().width();
+    platzFuer(l, text);
+}
+
+void frmSplitter::platzFuer(QLabel *l, const QString &text)
+{
+    int noetig = l->fontMetrics().horizontalAdvance(text) + l->width() - l->contentsRect().width();
+    if (l->text() == text)
+        noetig = std::max(noetig, l->sizeHint().width());
     if (noetig > l->width())
         linksVerbreitern(noetig - l->width());
+}
+
+void frmSplitter::quellGroesseZeigen(qint64 bytes)
+{
+    groesseZeigen(Label9, u"Quelldatei  (Byte): "_s + sp::groesse(bytes));
+    platzFuer(Label10, u"Fragmente (Byte): "_s + sp::groesse(bytes));
 }
 
 // The size lines need more room than the left column has (files of several GB): the column
@@ -522,7 +536,7 @@ void frmSplitter::Command3_Click()
     setOrdner(ordner);
     if (name.isEmpty())
         return;
-    groesseZeigen(Label9, u"Quelldatei  (Byte): "_s + sp::groesse(QFileInfo(ordner + name).size()));
+    quellGroesseZeigen(QFileInfo(ordner + name).size());
     Label11->setText(u"Erzeugte Dateifragmente:"_s);
     Label6->setText(u"Dateifragmente:"_s);
     setLabel12(QString());
@@ -622,7 +636,7 @@ void frmSplitter::Command1_Click()
     a.fragmentKB = Fragmentgroesse;
     a.batch = Check1->isChecked();
     a.gestartet = [this](qint64 laenge, int) {
-        groesseZeigen(Label9, u"Quelldatei  (Byte): "_s + sp::groesse(laenge));
+        quellGroesseZeigen(laenge);
     };
     a.vorFragment = [this, &quelle](int k, int gesamt) {
         // Progress is painted when events run: at most about 30 times a second.

@@ -140,6 +140,10 @@ private:
     void setLabel12(const QString &text);
     // A size line (Label9, Label10): the left column grows until the text fits.
     void groesseZeigen(QLabel *l, const QString &text);
+    // The left column grows until `text` would fit in `l`, shown there now or later.
+    void platzFuer(QLabel *l, const QString &text);
+    // Room for both size lines of a source of `bytes`: its size now, its fragments' after a split.
+    void quellGroesseZeigen(qint64 bytes);
     void linksVerbreitern(int d);
     void listenAnpassen();
     void hilfezeileAnpassen();

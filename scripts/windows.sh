@@ -309,32 +309,48 @@ fi
 say "Fertig: $dist/Kasto, $dist/Kasto-Setup.exe, $dist/Kasto-windows.zip"
 [[ $testen == 1 ]] || exit 0
 
-# --- the tests under wine, in a wine prefix of our own (Wine's Tahoma as the dialog font: without
+# --- the tests under wine, in wine prefixes of our own (Wine's Tahoma as the dialog font: without
 # it Qt's "MS Shell Dlg" falls back to a serif face)
 [[ -x $wine ]] || { echo "wine64 fehlt (scripts/setup.sh)" >&2; exit 1; }
-export WINEPREFIX=$cache/wine WINEDEBUG=-all WINEARCH=win64
-if [[ ! -f $WINEPREFIX/.kasto-fertig ]]; then
-  say "wine-Präfix $WINEPREFIX anlegen"
-  "$wine" wineboot --init > /dev/null 2>&1
-  cp /usr/share/wine/fonts/tahoma*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+export WINEDEBUG=-all WINEARCH=win64
+praefix() {  # praefix DIR: a wine prefix set up for the tests
+  [[ -f $1/.kasto-fertig ]] && return
+  say "wine-Präfix $1 anlegen"
+  WINEPREFIX=$1 "$wine" wineboot --init > /dev/null 2>&1
+  cp /usr/share/wine/fonts/tahoma*.ttf "$1/drive_c/windows/Fonts/"
   for f in "MS Shell Dlg" "MS Shell Dlg 2"; do
-    "$wine" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' /v "$f" /d Tahoma /f > /dev/null 2>&1
+    WINEPREFIX=$1 "$wine" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' /v "$f" /d Tahoma /f > /dev/null 2>&1
   done
-  "$(command -v wineserver || echo /usr/lib/wine/wineserver)" -w
-  touch "$WINEPREFIX/.kasto-fertig"
-fi
+  WINEPREFIX=$1 "$wineserver" -w
+  touch "$1/.kasto-fertig"
+}
+# Wine has one foreground window per prefix: the window tests run two at a time, each in a
+# prefix and on a virtual X screen of its own (see wine-lauf.sh in the build folder).
+plaetze=() xvfbs=()
+trap 'for p in "${xvfbs[@]}"; do kill "$p" 2> /dev/null; done' EXIT
+for n in 1 2; do
+  p=$cache/wine; [[ $n == 1 ]] || p=$cache/wine-$n
+  praefix "$p"
+  for _ in $(seq 20); do
+    d=:$((200 + RANDOM % 300))
+    [[ -e /tmp/.X11-unix/X${d#:} || -e /tmp/.X${d#:}-lock ]] || break
+  done
+  Xvfb "$d" -screen 0 1280x1024x24 -nolisten tcp > /dev/null 2>&1 &
+  xvfbs+=($!)
+  for _ in $(seq 50); do DISPLAY=$d xdpyinfo > /dev/null 2>&1 && break; sleep 0.1; done
+  plaetze+=("$p@$d")
+done
+export WINEPREFIX=$cache/wine DISPLAY=${plaetze[0]##*@} KASTO_WINE_PLAETZE="${plaetze[*]}"
+# CTest starts a window test only when a place is free, and core tests meanwhile.
+echo '{"version": {"major": 1, "minor": 0},
+ "local": [{"wineplatz": [{"id": "0", "slots": 1}, {"id": "1", "slots": 1}]}]}' > "$build/wineplaetze.json"
 say "Testprogramme unter wine"
-# The window tests draw through the Windows platform plugin, which wine shows on an X screen.
-xvfb=
-if [[ -z ${DISPLAY:-} ]]; then
-  export DISPLAY=:$((200 + RANDOM % 100))
-  Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp > /dev/null 2>&1 &
-  xvfb=$!
-  trap '[[ -n $xvfb ]] && kill $xvfb 2> /dev/null' EXIT
-fi
 rc=0
-(cd "$build" && rm -f Testing/Temporary/LastTest.log && ctest --output-on-failure --timeout 600 -j "$jobs") || rc=1
+(cd "$build" && rm -f Testing/Temporary/LastTest.log &&
+ ctest --output-on-failure --timeout 600 -j "$((jobs + 1))" --resource-spec-file wineplaetze.json) || rc=1
 "$repo/scripts/uebersprungen.sh" "$build"
+for p in "${plaetze[@]}"; do WINEPREFIX=${p%@*} "$wineserver" -k 2> /dev/null || true; done
 mkdir -p "$repo/screenshots"
 "$repo/scripts/windows_rauchtest.sh" "$dist" "$repo/screenshots/kasto-windows.png" || rc=1
 exit $rc

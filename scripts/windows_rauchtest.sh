@@ -2,7 +2,8 @@
 # The Windows build as a user meets it, under wine on a virtual screen:
 #   1. kasto.exe from dist/windows/Kasto opens a sample archive through "Öffnen" (typed into the
 #      file dialog), extracts it with "Unzip (alles)" into a new folder, and the files are compared
-#      with the originals; a screenshot of the window goes to OUT.png;
+#      with the originals; a screenshot of the window goes to OUT.png; the splitter window splits
+#      the archive with a batch file (OUT-splitter.png), and the SFX window opens (OUT-sfx.png);
 #   2. Kasto-Setup.exe /S installs silently, the installed kasto.exe starts and shows its window,
 #      the installed kasto-cli.exe lists the archive, and the uninstaller removes everything.
 # Usage: scripts/windows_rauchtest.sh DIST OUT.png   (called by scripts/windows.sh --test; needs
@@ -86,6 +87,35 @@ xdotool mousemove --window "$win" 400 300
 sleep 0.5
 import -window "$win" "$out"
 echo "Rauchtest: Öffnen und Unzip (alles) unter wine in Ordnung ($out)"
+
+# "Splitter" (the seventh button) offers the open archive; "Batchdatei erzeugen ?" (client 7,102)
+# ticked and "Splitten" (240,132) write the fragment and the batch file, and no shell script.
+xdotool mousemove --window "$win" 467 50 click 1
+splitter=$(fenster '^Dateisplitter' 30) || true
+[[ -n $splitter ]] || fehler "kein Splitterfenster nach \"Splitter\""
+sleep 1
+xdotool mousemove --window "$splitter" 20 110 click 1
+xdotool mousemove --window "$splitter" 310 146 click 1
+for _ in $(seq 100); do
+  [[ -f $work/Prüfung.bat ]] && break
+  sleep 0.1
+done
+[[ -f $work/Prüfung.zip._001 && -f $work/Prüfung.bat ]] || fehler "Splitten schrieb kein Fragment und keine Batchdatei"
+[[ ! -e $work/Prüfung.sh ]] || fehler "Splitten schrieb unter Windows ein Shell-Skript"
+cmp -s "$work/Prüfung.zip" "$work/Prüfung.zip._001" || fehler "das Fragment weicht vom Archiv ab"
+sleep 1
+import -window root "${out%.png}-splitter.png"
+xdotool key Return # the message about the batch file
+sleep 0.5
+xdotool windowactivate --sync "$splitter" 2> /dev/null || true
+xdotool key alt+F4
+sleep 1
+# "SFX" (the ninth button) opens the SFX window.
+xdotool mousemove --window "$win" 611 50 click 1
+[[ -n $(fenster 'SFX-Archiv' 30) ]] || fehler "kein SFX-Fenster nach \"SFX\""
+sleep 1
+import -window root "${out%.png}-sfx.png"
+echo "Rauchtest: Splitten (mit Batchdatei) und das SFX-Fenster unter wine in Ordnung"
 kill "$app" 2> /dev/null || true
 app=
 "$wineserver" -k > /dev/null 2>&1 || true

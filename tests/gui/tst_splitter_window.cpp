@@ -245,7 +245,7 @@ private slots:
         ui.fileAnswers << pfad;
         QTest::mouseClick(f->Command3, Qt::LeftButton);
         QCOMPARE(ui.fileRequests.at(0).title, u"Die zu splittende Datei öffnen"_s);
-        QCOMPARE(f->Text1->text(), pfad);
+        QCOMPARE(f->Text1->text(), QDir::toNativeSeparators(pfad));
         QCOMPARE(kasto::ArchivPfad, pfad);
         QCOMPARE(f->Label9->text(), u"Quelldatei  (Byte): "_s + sp::zahl(3000000) + u" = 2930 KB"_s);
         QCOMPARE(f->Label11->text(), u"Erzeugte Dateifragmente:"_s);
@@ -271,7 +271,7 @@ private slots:
                  (QStringList{u"Film.avi._001"_s, u"Film.avi._002"_s, u"Film.avi._003"_s, u"Film.avi._004"_s}));
         QCOMPARE(f->Label6->text(), u"Dateifragmente:4"_s);
         QCOMPARE(f->Label12->text(), u"Fragmente zusammen (Byte): "_s + groesse);
-        QCOMPARE(f->Text2->text(), pfad + u"._001"_s);
+        QCOMPARE(f->Text2->text(), QDir::toNativeSeparators(pfad + u"._001"_s));
         QVERIFY(f->Command4->isEnabled());
         QCOMPARE(ui.boxes.size(), 1);
         QCOMPARE(ui.boxes.at(0).text, u"Batchdatei Film.bat wurde erzeugt !"_s);
@@ -503,7 +503,7 @@ private slots:
         f->Command8_Click();
         QCOMPARE(ui.fileRequests.at(0).title, u"Erstes DateiFragment \"*._001\" auswählen"_s);
         QCOMPARE(ui.fileRequests.at(0).filters.at(0).second, u"*._001*"_s);
-        QCOMPARE(f->Text2->text(), pfad + u"._001"_s);
+        QCOMPARE(f->Text2->text(), QDir::toNativeSeparators(pfad + u"._001"_s));
         QCOMPARE(kasto::ArchivPfad, pfad + u"._001"_s);
         QCOMPARE(items(f->List1), (QStringList{u"film.avi._001"_s, u"film.avi._002"_s}));
         QVERIFY(f->Command4->isEnabled());

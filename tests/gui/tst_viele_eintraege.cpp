@@ -38,6 +38,13 @@ int pruefeBaum(const QString &ordner)
     return n;
 }
 
+// What a failed run of kasto-cli said, with its exit code (in hex too: Windows' crash codes).
+QByteArray bericht(const testutil::ProcessResult &r)
+{
+    return "exit code " + QByteArray::number(r.exitCode) + " (0x" + QByteArray::number(uint(r.exitCode), 16)
+           + "), " + QByteArray::number(r.out.size()) + " bytes out: " + r.err;
+}
+
 } // namespace
 
 class tst_VieleEintraege : public QObject
@@ -94,14 +101,14 @@ private slots:
     void kommandozeile()
     {
         auto r = testutil::run(QStringLiteral(KASTO_CLI), {u"list"_s, m_zip});
-        QVERIFY2(r.exitCode == 0, r.err.constData());
+        QVERIFY2(r.exitCode == 0, bericht(r).constData());
         QCOMPARE(r.out.count('\n'), kAnzahl);
         r = testutil::run(QStringLiteral(KASTO_CLI), {u"test"_s, m_zip});
-        QVERIFY2(r.exitCode == 0, r.err.constData());
+        QVERIFY2(r.exitCode == 0, bericht(r).constData());
         QTemporaryDir ziel;
         // Under wine each new file costs a search of its folder: minutes, not seconds.
         r = testutil::run(QStringLiteral(KASTO_CLI), {u"extract"_s, m_zip, ziel.path()}, QString(), 1200000);
-        QVERIFY2(r.exitCode == 0, r.err.constData());
+        QVERIFY2(r.exitCode == 0, bericht(r).constData());
         QCOMPARE(pruefeBaum(ziel.path()), kAnzahl);
     }
 };

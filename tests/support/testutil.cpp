@@ -54,9 +54,11 @@ ProcessResult run(const QString &program, const QStringList &args, const QString
         p.setWorkingDirectory(workDir);
     p.setStandardInputFile(QProcess::nullDevice());
     p.start(program, args);
-    r.started = p.waitForStarted();
-    if (!r.started)
+    r.started = p.waitForStarted(timeoutMs);
+    if (!r.started) {
+        r.err = "(not started: " + p.errorString().toUtf8() + ')';
         return r;
+    }
     const bool fertig = p.waitForFinished(timeoutMs);
     if (!fertig) {
         p.kill();

@@ -528,7 +528,7 @@ void frmSplitter::Command3_Click()
     ordner = kasto::mitTrenner(ordner);
     if (!name.isEmpty()) {
         kasto::ArchivPfad = ordner + name;
-        Text1->setText(ordner + name);
+        Text1->setText(QDir::toNativeSeparators(ordner + name));
     } else {
         Text1->clear();
         groesseZeigen(Label9, u"Quelldatei  (Byte):"_s);
@@ -560,7 +560,7 @@ void frmSplitter::Command8_Click()
     ordner = kasto::mitTrenner(ordner);
     if (!name.isEmpty()) {
         kasto::ArchivPfad = ordner + name;
-        Text2->setText(ordner + name);
+        Text2->setText(QDir::toNativeSeparators(ordner + name));
     } else {
         Text2->clear();
     }
@@ -703,7 +703,7 @@ void frmSplitter::splitFertig(const sp::SplitErgebnis &e, const QString &quelle)
     File1Refresh();
     fuellen2(quelle);
     if (List1->count() > 0) {
-        Text2->setText(kasto::mitTrenner(m_ordner) + List1->item(0)->text());
+        Text2->setText(QDir::toNativeSeparators(kasto::mitTrenner(m_ordner) + List1->item(0)->text()));
         m_joinOk = true;
         knoepfe();
     }
